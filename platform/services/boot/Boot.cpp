@@ -1,0 +1,90 @@
+// Loading and starting the files of the firmware volume.
+#include "platform/services/boot/Boot.h"
+
+#include <algorithm>
+
+#include "uefi/protocol/LoadedImage.h"
+
+EFI_STATUS Boot::Run(std::string_view Application, std::u16string_view Arguments) {
+  if (const EFI_STATUS Status = InstallVolume(); EFI_ERROR(Status))
+    return Status;
+  if (const EFI_STATUS Status = StartAll(FileKind::Service); EFI_ERROR(Status))
+    return Status;
+  StartAll(FileKind::Driver);
+  ConnectAll();
+  return StartApplication(Application, Arguments);
+}
+
+EFI_STATUS Boot::InstallVolume() {
+  EFI_HANDLE Handle = nullptr;
+  EFI_FIRMWARE_VOLUME2_PROTOCOL* Volume = &mVolume;
+  return mServices.InstallMultipleProtocolInterfaces(&Handle, &EFI_DEVICE_PATH_PROTOCOL::Guid, &mVolumePath,
+                                                     &EFI_FIRMWARE_VOLUME2_PROTOCOL::Guid, Volume, nullptr);
+}
+
+EFI_STATUS Boot::StartAll(FileKind Kind) {
+  EFI_STATUS FirstFailure = EFI_SUCCESS;
+  for (const FirmwareFile& File : kFirmwareFiles) {
+    if (File.Kind != Kind || mVolume.Image(File).empty())
+      continue;
+    EFI_HANDLE Image = nullptr;
+    EFI_STATUS Status = Load(File.Name, Image);
+    if (!EFI_ERROR(Status))
+      Status = mServices.StartImage(Image, nullptr, nullptr);
+    if (EFI_ERROR(Status) && !EFI_ERROR(FirstFailure))
+      FirstFailure = Status;
+  }
+  return FirstFailure;
+}
+
+void Boot::ConnectAll() {
+  UINTN Count = 0;
+  EFI_HANDLE* Handles = nullptr;
+  if (EFI_ERROR(mServices.LocateHandleBuffer(AllHandles, nullptr, nullptr, &Count, &Handles)))
+    return;
+  for (EFI_HANDLE Handle : std::span(Handles, Count))
+    mServices.ConnectController(Handle, nullptr, nullptr, TRUE);
+  mServices.FreePool(Handles);
+}
+
+EFI_STATUS Boot::Load(std::string_view Name, EFI_HANDLE& Image) {
+  const auto* File = std::ranges::find(kFirmwareFiles, Name, &FirmwareFile::Name);
+  if (File == std::end(kFirmwareFiles))
+    return EFI_NOT_FOUND;
+  const auto Bytes = mVolume.Image(*File);
+  if (Bytes.empty())
+    return EFI_NOT_FOUND;
+
+  const struct {
+    MEDIA_FW_VOL_DEVICE_PATH Volume;
+    MEDIA_FW_VOL_FILEPATH_DEVICE_PATH File;
+    END_DEVICE_PATH End;
+  } Path{mVolumePath.Volume, {.FvFileName = File->Guid}, {}};
+  // The bytes go along with the path, since not every firmware can read a volume.
+  return mServices.LoadImage(FALSE, mParent, &Path.Volume.Header, Bytes.data(), Bytes.size(), &Image);
+}
+
+EFI_STATUS Boot::StartApplication(std::string_view Name, std::u16string_view Arguments) {
+  const std::string_view Suffix = Arguments.empty() ? ".efi" : ".efi ";
+  const UINTN Size = (Name.size() + Suffix.size() + Arguments.size() + 1) * sizeof(CHAR16);
+  void* Options = nullptr;
+  if (const EFI_STATUS Status = mServices.AllocatePool(EfiBootServicesData, Size, &Options); EFI_ERROR(Status))
+    return Status;
+  CHAR16* End = std::ranges::copy(Name, static_cast<CHAR16*>(Options)).out;
+  End = std::ranges::copy(Suffix, End).out;
+  *std::ranges::copy(Arguments, End).out = 0;
+
+  EFI_HANDLE Image = nullptr;
+  void* Interface = nullptr;
+  EFI_STATUS Status = Load(Name, Image);
+  if (!EFI_ERROR(Status))
+    Status = mServices.HandleProtocol(Image, &EFI_LOADED_IMAGE_PROTOCOL::Guid, &Interface);
+  if (!EFI_ERROR(Status)) {
+    auto& Loaded = *static_cast<EFI_LOADED_IMAGE_PROTOCOL*>(Interface);
+    Loaded.LoadOptions = Options;
+    Loaded.LoadOptionsSize = Size;
+    Status = mServices.StartImage(Image, nullptr, nullptr);
+  }
+  mServices.FreePool(Options);
+  return Status;
+}

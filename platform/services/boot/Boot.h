@@ -1,0 +1,43 @@
+// The way from a bare system table to a running application, the same on both machines.
+#pragma once
+
+#include "platform/services/boot/FirmwareVolume.h"
+#include "uefi/DevicePath.h"
+
+// It uses no globals, because the host process makes one machine after another. The volume that it installs lives
+// in this object, so the object must last as long as the machine does.
+class Boot {
+ public:
+  // Parent is the loader's image handle.
+  Boot(EFI_BOOT_SERVICES& Services, EFI_HANDLE Parent, FileSource& Source)
+      : mServices(Services), mParent(Parent), mVolume(Services, Source) {}
+  Boot(const Boot&) = delete;
+  Boot& operator=(const Boot&) = delete;
+
+  // All of the steps below: the volume, the services, the drivers, the connections, and the application, whose
+  // status it returns. A driver that fails to start does not keep the user from the application.
+  EFI_STATUS Run(std::string_view Application, std::u16string_view Arguments = {});
+
+  EFI_STATUS InstallVolume();
+
+  // Starts each file of that kind that is present, and returns the first failure.
+  EFI_STATUS StartAll(FileKind Kind);
+
+  void ConnectAll();
+
+  // Name is a row of kFirmwareFiles, such as "Shell". EFI_NOT_FOUND when the file is absent.
+  EFI_STATUS Load(std::string_view Name, EFI_HANDLE& Image);
+
+  // The load options are "NAME.efi", then a blank and the arguments if there are any.
+  EFI_STATUS StartApplication(std::string_view Name, std::u16string_view Arguments = {});
+
+ private:
+  struct {
+    MEDIA_FW_VOL_DEVICE_PATH Volume{.FvName = kFirmwareVolumeName};
+    END_DEVICE_PATH End;
+  } mVolumePath;
+
+  EFI_BOOT_SERVICES& mServices;
+  EFI_HANDLE mParent;
+  FirmwareVolume mVolume;
+};

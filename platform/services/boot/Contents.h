@@ -1,0 +1,34 @@
+// What the firmware volume holds.
+#pragma once
+
+#include <string_view>
+
+#include "uefi/Types.h"
+
+enum class FileKind {
+  Service,      // A driver of the platform's, built into services/.
+  Driver,       // Built into images/.
+  Application,  // Built into images/.
+};
+
+struct FirmwareFile {
+  std::string_view Name;
+  EFI_GUID Guid;
+  FileKind Kind;
+};
+
+inline constexpr EFI_GUID kFirmwareVolumeName = "0EDB13BF-4173-48A8-A1F4-5DDE7CDDAFA1"_guid;
+
+// Services and drivers start in this order, each after those that it needs. A file that was not built is left out.
+inline constexpr FirmwareFile kFirmwareFiles[] = {
+    {"CoreServices", "074D3E08-5D43-4951-BDFD-8A21E4EAEF58"_guid, FileKind::Service},
+
+    {"Tuneboard", "80CF7257-87AB-47F9-A3FE-D50B76D89541"_guid, FileKind::Driver},
+    {"Formwright", "49C2B9CB-8E65-425F-B1D6-AE8563BA118B"_guid, FileKind::Driver},
+    {"Tagmaster", "B2761223-2F72-433E-8FE0-CC15C42EDE4B"_guid, FileKind::Driver},
+    {"Netherd", "E6199B7C-9DAF-4257-B991-8A48BAF2A9D7"_guid, FileKind::Driver},
+    {"Diskreach", "D988A2FE-C2C3-4C52-ADA8-CAC28B34FDD5"_guid, FileKind::Driver},
+
+    {"Shell", "7C04A583-9E3E-4F1C-AD65-E05268D0B4D1"_guid, FileKind::Application},
+    {"Frontdesk", "462CAA21-7614-4503-836E-8AB6F4662331"_guid, FileKind::Application},
+};
