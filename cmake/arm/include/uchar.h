@@ -1,4 +1,4 @@
 // What the libc++ headers need of <uchar.h>.
 #pragma once
 
-#include <wchar.h>
+#include "wchar.h"
