@@ -34,8 +34,9 @@ if(BRIMWICK_FLAVOUR STREQUAL "host")
   return()
 endif()
 
-# vptr needs run-time type information, which firmware lacks.
-set(sanitizers -fsanitize=address,undefined -fno-sanitize=vptr -fno-sanitize-recover=all)
+# vptr needs run-time type information, which firmware lacks. UEFI packs its records and requires that unaligned
+# accesses work, so those are no finding.
+set(sanitizers -fsanitize=address,undefined -fno-sanitize=vptr,alignment -fno-sanitize-recover=all)
 add_compile_options(${sanitizers} -gline-tables-only -fno-omit-frame-pointer -D_GLIBCXX_ASSERTIONS)
 add_link_options(${sanitizers})
 if(BRIMWICK_FLAVOUR STREQUAL "fuzz")

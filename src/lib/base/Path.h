@@ -1,0 +1,11 @@
+// File paths as text: elements separated by "\", perhaps after a map name and its ":".
+#pragma once
+
+#include "lib/base/Text.h"
+
+// Makes every "/" a "\", and resolves doubled separators, "\." and "\..". Nothing lies above a root, and a
+// relative path keeps the ".." elements that it begins with.
+void PlatPathCleanUp(Text& Path);
+
+// Removes the last element but keeps the "\" or ":" before it. False when there is no such separator.
+bool PlatPathRemoveLastItem(Text& Path);
