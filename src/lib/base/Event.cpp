@@ -1,7 +1,8 @@
 // The making of events.
 #include "lib/base/Event.h"
 
-Result<Event> Event::Create(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context, const EFI_GUID* Group) {
+Result<Event> Event::Create(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context,
+                            const EFI_GUID* Group) {
   EFI_EVENT Handle = nullptr;
   TRY(Group != nullptr ? gBS->CreateEventEx(Type, NotifyTpl, Notify, Context, Group, &Handle)
                        : gBS->CreateEvent(Type, NotifyTpl, Notify, Context, &Handle));
@@ -14,7 +15,8 @@ Result<Event> Event::Timer(EFI_TIMER_DELAY Type, UINT64 Time) {
   return Running;
 }
 
-Result<Event> PlatProtocolNotifyEvent(const EFI_GUID& Protocol, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context) {
+Result<Event> PlatProtocolNotifyEvent(const EFI_GUID& Protocol, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify,
+                                      void* Context) {
   Event Arrival = TRY(Event::Create(EVT_NOTIFY_SIGNAL, NotifyTpl, Notify, Context));
   void* Registration = nullptr;
   TRY(gBS->RegisterProtocolNotify(&Protocol, Arrival.Get(), &Registration));

@@ -50,7 +50,8 @@ class Event {
 };
 
 // Runs Notify now, for the instances that exist, and whenever another of Protocol is installed.
-Result<Event> PlatProtocolNotifyEvent(const EFI_GUID& Protocol, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context = nullptr);
+Result<Event> PlatProtocolNotifyEvent(const EFI_GUID& Protocol, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify,
+                                      void* Context = nullptr);
 
 // A critical section: no notification of this level or below runs until the scope ends.
 class [[nodiscard]] RaisedTpl : Pinned {

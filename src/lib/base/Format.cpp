@@ -8,16 +8,27 @@ namespace {
 using Kind = FormatArgument::Kind;
 
 constexpr const CHAR8* kWarningNames[] = {
-    "Success", "Warning Unknown Glyph", "Warning Delete Failure", "Warning Write Failure", "Warning Buffer Too Small", "Warning Stale Data",
+    "Success",
+    "Warning Unknown Glyph",
+    "Warning Delete Failure",
+    "Warning Write Failure",
+    "Warning Buffer Too Small",
+    "Warning Stale Data",
 };
 
 // From error 1 on.
 constexpr const CHAR8* kErrorNames[] = {
-    "Load Error", "Invalid Parameter", "Unsupported", "Bad Buffer Size", "Buffer Too Small", "Not Ready", "Device Error",
-    "Write Protected", "Out of Resources", "Volume Corrupt", "Volume Full", "No Media", "Media changed", "Not Found",
-    "Access Denied", "No Response", "No mapping", "Time out", "Not started", "Already started", "Aborted", "ICMP Error",
-    "TFTP Error", "Protocol Error", "Incompatible Version", "Security Violation", "CRC Error", "End of Media",
-    "Reserved (29)", "Reserved (30)", "End of File", "Invalid Language", "Compromised Data",
+    "Load Error",           "Invalid Parameter",  "Unsupported",
+    "Bad Buffer Size",      "Buffer Too Small",   "Not Ready",
+    "Device Error",         "Write Protected",    "Out of Resources",
+    "Volume Corrupt",       "Volume Full",        "No Media",
+    "Media changed",        "Not Found",          "Access Denied",
+    "No Response",          "No mapping",         "Time out",
+    "Not started",          "Already started",    "Aborted",
+    "ICMP Error",           "TFTP Error",         "Protocol Error",
+    "Incompatible Version", "Security Violation", "CRC Error",
+    "End of Media",         "Reserved (29)",      "Reserved (30)",
+    "End of File",          "Invalid Language",   "Compromised Data",
 };
 
 // Characters of either width, so that one formatter serves both.
@@ -191,15 +202,17 @@ class Formatter {
     if (Argument.Value == 0 || Argument.Type != Kind::Guid)
       return PutField(Form, AsciiView("<null guid>"));
     const auto& [First, Second, Third, Last] = *reinterpret_cast<const EFI_GUID*>(Argument.Value);
-    PutComposed(Form, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
-                PackArguments(First, Second, Third, Last[0], Last[1], Last[2], Last[3], Last[4], Last[5], Last[6], Last[7]));
+    PutComposed(
+        Form, "%08x-%04x-%04x-%02x%02x-%02x%02x%02x%02x%02x%02x",
+        PackArguments(First, Second, Third, Last[0], Last[1], Last[2], Last[3], Last[4], Last[5], Last[6], Last[7]));
   }
 
   void PutTime(const Directive& Form, const FormatArgument& Argument) {
     if (Argument.Value == 0 || Argument.Type != Kind::Time)
       return PutField(Form, AsciiView("<null time>"));
     const auto& Time = *reinterpret_cast<const EFI_TIME*>(Argument.Value);
-    PutComposed(Form, "%02d/%02d/%04d  %02d:%02d", PackArguments(Time.Month, Time.Day, Time.Year, Time.Hour, Time.Minute));
+    PutComposed(Form, "%02d/%02d/%04d  %02d:%02d",
+                PackArguments(Time.Month, Time.Day, Time.Year, Time.Hour, Time.Minute));
   }
 
   void PutStatus(const Directive& Form, UINT64 Status) {
@@ -235,8 +248,12 @@ std::basic_string_view<Char> FormatBounded(std::span<Char> Destination, Characte
 
 }  // namespace
 
-void FormatList(CharacterSink Put, TextView Pattern, FormatArguments Arguments) { Formatter(Put, Pattern, Arguments).Run(); }
-void FormatList(CharacterSink Put, AsciiView Pattern, FormatArguments Arguments) { Formatter(Put, Pattern, Arguments).Run(); }
+void FormatList(CharacterSink Put, TextView Pattern, FormatArguments Arguments) {
+  Formatter(Put, Pattern, Arguments).Run();
+}
+void FormatList(CharacterSink Put, AsciiView Pattern, FormatArguments Arguments) {
+  Formatter(Put, Pattern, Arguments).Run();
+}
 
 TextView FormatListToBuffer(std::span<CHAR16> Destination, TextView Pattern, FormatArguments Arguments) {
   return FormatBounded(Destination, Pattern, Arguments);

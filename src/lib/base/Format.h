@@ -2,8 +2,9 @@
 //
 //   flags   - left-justify   + sign   blank   0 zero-pad   , thousands   L or l a 64-bit number (else its low 32 bits)
 //   width and precision      digits, or * to take them from the arguments
-//   a s S   text             c  character    d u  signed, unsigned decimal    x  hexadecimal    X  the same, zero-padded
-//   p       pointer          g  GUID         t    time                        r  status name    %  a percent sign
+//   a s S   text             c  character    d u  signed, unsigned decimal    x  hexadecimal    X  the same,
+//   zero-padded p       pointer          g  GUID         t    time                        r  status name    %  a
+//   percent sign
 //
 // Any other type prints itself, and "\n" in the pattern is written as CR LF. Arguments carry their types, so a
 // pattern from outside can print nonsense but cannot read memory.

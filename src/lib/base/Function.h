@@ -45,7 +45,8 @@ class [[nodiscard]] Finally : Pinned {
 template <class T>
 class [[nodiscard]] ScopedValue : Pinned {
  public:
-  ScopedValue(T& Variable, std::type_identity_t<T> Value) : mVariable(Variable), mSaved(std::exchange(Variable, std::move(Value))) {}
+  ScopedValue(T& Variable, std::type_identity_t<T> Value)
+      : mVariable(Variable), mSaved(std::exchange(Variable, std::move(Value))) {}
   ~ScopedValue() { mVariable = std::move(mSaved); }
 
  private:

@@ -44,7 +44,10 @@ UINT8 PlatChecksum8(ConstByteSpan Bytes);
 
 // The bytes of one object, or of an array of known size.
 template <class T>
-  requires std::is_trivially_copyable_v<T> && (!std::is_pointer_v<T>) && (!requires(T Range) { Range.subspan(0); Range.data(); }) && (!requires(T View) { View.substr(0); })
+  requires std::is_trivially_copyable_v<T> && (!std::is_pointer_v<T>) && (!requires(T Range) {
+             Range.subspan(0);
+             Range.data();
+           }) && (!requires(T View) { View.substr(0); })
 auto BytesOf(T& Object) {
   using Byte = std::conditional_t<std::is_const_v<T>, const UINT8, UINT8>;
   return std::span<Byte>(reinterpret_cast<Byte*>(&Object), sizeof(T));

@@ -13,7 +13,8 @@ Result<Vector<T>> AdoptList(auto List) {
 }
 
 Result<Vector<EFI_HANDLE>> Locate(EFI_LOCATE_SEARCH_TYPE Search, const EFI_GUID* Guid) {
-  return AdoptList<EFI_HANDLE>([&](auto Handles, auto Count) { return gBS->LocateHandleBuffer(Search, Guid, nullptr, Count, Handles); });
+  return AdoptList<EFI_HANDLE>(
+      [&](auto Handles, auto Count) { return gBS->LocateHandleBuffer(Search, Guid, nullptr, Count, Handles); });
 }
 
 }  // namespace
@@ -30,7 +31,8 @@ Result<Vector<EFI_GUID*>> ProtocolsOnHandle(EFI_HANDLE Handle) {
 }
 
 Result<Vector<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY>> OpenersOfProtocol(EFI_HANDLE Handle, const EFI_GUID& Guid) {
-  return AdoptList<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY>([&](auto Entries, auto Count) { return gBS->OpenProtocolInformation(Handle, &Guid, Entries, Count); });
+  return AdoptList<EFI_OPEN_PROTOCOL_INFORMATION_ENTRY>(
+      [&](auto Entries, auto Count) { return gBS->OpenProtocolInformation(Handle, &Guid, Entries, Count); });
 }
 
 Result<InstalledProtocol> InstalledProtocol::Install(EFI_HANDLE Handle, const EFI_GUID& Guid, const void* Interface) {

@@ -36,10 +36,10 @@ constexpr T ValueOf(const Result<T>& Outcome) {
 
 // Yields the value of a Result or a Text, or nothing for a status; on an error it returns from the function
 // instead. Warnings count as success.
-#define TRY(...)                                                    \
-  ({                                                                \
-    auto&& Tried_ = (__VA_ARGS__);                                  \
-    if (EFI_ERROR(StatusOf(Tried_))) [[unlikely]]                   \
-      return Failure(StatusOf(Tried_));                             \
-    ValueOf(std::forward<decltype(Tried_)>(Tried_));                \
+#define TRY(...)                                     \
+  ({                                                 \
+    auto&& Tried_ = (__VA_ARGS__);                   \
+    if (EFI_ERROR(StatusOf(Tried_))) [[unlikely]]    \
+      return Failure(StatusOf(Tried_));              \
+    ValueOf(std::forward<decltype(Tried_)>(Tried_)); \
   })

@@ -59,6 +59,6 @@ void __cxa_pure_virtual() { ASSERT(!"pure virtual call"); }
 }
 
 // Virtual destructors name it, but objects are released by Owned, never by `delete`.
-void operator delete(void*, size_t) noexcept { ASSERT(!"delete"); }
+void operator delete(void*) noexcept { ASSERT(!"delete"); }
 
 void std::__libcpp_verbose_abort(const char* Message, ...) { PlatDebugAssert("libc++", 0, Message); }

@@ -49,7 +49,8 @@ TextView Trim(TextView Padded);
 
 // Removes the piece before the first separator from Rest, with the separator, and returns it.
 template <class Char>
-constexpr std::basic_string_view<Char> TakeUntil(std::basic_string_view<Char>& Rest, std::type_identity_t<Char> Separator) {
+constexpr std::basic_string_view<Char> TakeUntil(std::basic_string_view<Char>& Rest,
+                                                 std::type_identity_t<Char> Separator) {
   const auto Piece = Rest.substr(0, Rest.find(Separator));
   Rest.remove_prefix(std::min(Piece.size() + 1, Rest.size()));
   return Piece;
@@ -57,7 +58,8 @@ constexpr std::basic_string_view<Char> TakeUntil(std::basic_string_view<Char>& R
 
 // Removes Prefix from Rest, if Rest begins with it.
 template <class Char>
-constexpr bool TakePrefix(std::basic_string_view<Char>& Rest, std::type_identity_t<std::basic_string_view<Char>> Prefix) {
+constexpr bool TakePrefix(std::basic_string_view<Char>& Rest,
+                          std::type_identity_t<std::basic_string_view<Char>> Prefix) {
   const bool Found = Rest.starts_with(Prefix);
   Rest.remove_prefix(Found ? Prefix.size() : 0);
   return Found;

@@ -34,7 +34,9 @@ inline EFI_STATUS WriteVariable(const CHAR16* Name, const EFI_GUID& Vendor, UINT
   return gRT->SetVariable(Name, &Vendor, Attributes, Data.size(), Data.data());
 }
 
-inline EFI_STATUS DeleteVariable(const CHAR16* Name, const EFI_GUID& Vendor) { return WriteVariable(Name, Vendor, 0, {}); }
+inline EFI_STATUS DeleteVariable(const CHAR16* Name, const EFI_GUID& Vendor) {
+  return WriteVariable(Name, Vendor, 0, {});
+}
 
 // Steps through the names in the store's order. The store must not change meanwhile.
 class VariableWalk {

@@ -27,7 +27,7 @@ inline constexpr std::array kEnglishAndFrench = {kEnglishOnly[0], HiiLanguage{"f
 
 struct StringRow {
   EFI_STRING_ID Id;
-  const CHAR16* Message;    // nullptr in a page, and where this language has no such string
+  const CHAR16* Message;  // nullptr in a page, and where this language has no such string
   std::string_view Page;
 };
 
