@@ -1,4 +1,6 @@
 // What the libc++ headers need of <uchar.h>.
 #pragma once
 
-#include "wchar.h"
+struct mbstate_t {
+  int State;
+};
