@@ -1,0 +1,20 @@
+// The interpreter's shared state.
+#include "shell/core/ShellState.h"
+
+#include "lib/base/Services.h"
+
+constinit ShellGlobalState ShellInfoObject;
+
+const CHAR16* KeepUntilCommandEnds(Text Lent) {
+  auto& Kept = ShellInfoObject.PerCommandBuffers;
+  if (EFI_ERROR(Lent.Status()) || EFI_ERROR(Kept.Append(std::move(Lent))))
+    return nullptr;
+  return Kept.back().CStr();
+}
+
+void RefreshTableHeaderCrc(EFI_TABLE_HEADER& Header) {
+  Header.CRC32 = 0;
+  UINT32 Crc = 0;
+  gBS->CalculateCrc32(&Header, Header.HeaderSize, &Crc);
+  Header.CRC32 = Crc;
+}
