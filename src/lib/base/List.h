@@ -51,8 +51,9 @@ class ListOf {
   const LIST_ENTRY& mHead;
 };
 
-// A list that owns its records, each of which has a LIST_ENTRY named Link.
-template <class T>
+// A list that owns its records, each of which has a LIST_ENTRY named Link. With Shared<T> as the Owner it is
+// one owner among others.
+template <class T, class Owner = Owned<T>>
 class List : Pinned {
  public:
   constexpr List() { PlatListInit(mHead); }
@@ -75,20 +76,20 @@ class List : Pinned {
     return nullptr;
   }
 
-  T& Append(Owned<T> Record) { return InsertBefore(nullptr, std::move(Record)); }
-  T& Prepend(Owned<T> Record) { return InsertBefore(First(), std::move(Record)); }
+  T& Append(Owner Record) { return InsertBefore(nullptr, std::move(Record)); }
+  T& Prepend(Owner Record) { return InsertBefore(First(), std::move(Record)); }
   // Before nullptr is at the end.
-  T& InsertBefore(T* Position, Owned<T> Record) {
+  T& InsertBefore(T* Position, Owner Record) {
     PlatListInsertTail(Position != nullptr ? Position->Link : mHead, Record->Link);
     ++mSize;
     return *Record.Release();
   }
 
   // The record is destroyed unless the caller keeps it.
-  Owned<T> Remove(T& Record) {
+  Owner Remove(T& Record) {
     PlatListRemove(Record.Link);
     --mSize;
-    return Owned<T>(&Record);
+    return Owner(&Record);
   }
   void Clear() {
     while (T* const Record = First())

@@ -1,0 +1,35 @@
+// Checking and reading IP addresses.
+#include "lib/net/Address.h"
+
+#include "lib/base/Debug.h"
+#include "lib/base/Parse.h"
+
+namespace {
+
+template <class Address>
+Result<Address> Whole(const Result<ParsedAddress<Address>>& Parsed) {
+  if (!Parsed || Parsed->PrefixLength || !Parsed->Rest.empty())
+    return Failure(EFI_INVALID_PARAMETER);
+  return Parsed->Address;
+}
+
+}  // namespace
+
+bool IsIpv4UnicastOnSubnet(UINT32 Address, UINT32 NetMask) {
+  ASSERT(NetMask != 0);
+  if (Address == 0 || Address == kIp4Broadcast)
+    return false;
+  // A point-to-point subnet has just its two hosts (RFC 3021).
+  if (MaskPrefixLength(NetMask) == kIp4AddressBits - 1)
+    return true;
+  const UINT32 Host = Address & ~NetMask;
+  return Host != 0 && Host != ~NetMask;
+}
+
+Result<EFI_IPv4_ADDRESS> ParseWholeIpv4String(TextView Address) { return Whole(PlatStrToIpv4(Address)); }
+Result<EFI_IPv6_ADDRESS> ParseWholeIpv6String(TextView Address) { return Whole(PlatStrToIpv6(Address)); }
+
+bool HasIpv6LinkLocalPrefix(const EFI_IPv6_ADDRESS& Address) {
+  static constexpr UINT8 kPrefix[8] = {0xFE, 0x80};
+  return PlatMemCompare(Address.Addr, kPrefix, sizeof(kPrefix)) == 0;
+}

@@ -1,0 +1,69 @@
+// A small map from pointers to values, oldest entry first. Entries are recycled, so steady traffic does not allocate.
+#pragma once
+
+#include "lib/base/Debug.h"
+#include "lib/base/List.h"
+
+template <class KeyType, class ValueType = std::nullptr_t>
+class KeyValueMap {
+ public:
+  static_assert(std::is_pointer_v<KeyType> && std::is_trivially_copyable_v<ValueType>);
+
+  struct MapEntry {
+    LIST_ENTRY Link;
+    KeyType Key;
+    ValueType Value;
+  };
+
+  // A loop over the map may remove the entry that it is at, but no other.
+  auto begin() const { return mUsed.begin(); }
+  auto end() const { return mUsed.end(); }
+  bool empty() const { return mUsed.empty(); }
+  UINTN size() const { return mUsed.size(); }
+
+  // A key may be entered twice; the older entry is then the one found.
+  [[nodiscard]] EFI_STATUS InsertMapEntry(KeyType Key, ValueType Value = {}) {
+    ASSERT(Key != nullptr);
+    if (mRecycled.empty())
+      mRecycled.Append(TRY(Make<MapEntry>()));
+    MapEntry& Entry = mUsed.Append(mRecycled.Remove(*mRecycled.First()));
+    Entry.Key = Key;
+    Entry.Value = Value;
+    return EFI_SUCCESS;
+  }
+
+  MapEntry* FindMapEntry(KeyType Key) const {
+    return mUsed.Find([Key](const MapEntry& Entry) { return Entry.Key == Key; });
+  }
+
+  // Both give the key of the entry that they remove.
+  KeyType RemoveMapEntry(MapEntry& Entry) {
+    ASSERT(NetItemInMap(Entry));
+    return mRecycled.Prepend(mUsed.Remove(Entry)).Key;
+  }
+  KeyType RemoveFirstMapEntry() {
+    ASSERT(!empty());
+    return RemoveMapEntry(*mUsed.First());
+  }
+
+  // Stops at the first error that Visit(Entry) returns, and returns it.
+  EFI_STATUS ForEachMapEntry(auto Visit) const {
+    for (MapEntry& Entry : mUsed)
+      TRY(Visit(Entry));
+    return EFI_SUCCESS;
+  }
+
+  // Returns the spare entries to the pool too.
+  void ClearKeyValueMap() {
+    mUsed.Clear();
+    mRecycled.Clear();
+  }
+
+ private:
+  bool NetItemInMap(const MapEntry& Sought) const {
+    return mUsed.Find([&](const MapEntry& Entry) { return &Entry == &Sought; }) != nullptr;
+  }
+
+  List<MapEntry> mUsed;
+  List<MapEntry> mRecycled;
+};
