@@ -6,10 +6,8 @@
 #include "uefi/protocol/LoadedImage.h"
 
 EFI_STATUS Boot::Run(std::string_view Application, std::u16string_view Arguments) {
-  if (const EFI_STATUS Status = InstallVolume(); EFI_ERROR(Status))
-    return Status;
-  if (const EFI_STATUS Status = StartAll(FileKind::Service); EFI_ERROR(Status))
-    return Status;
+  TRY(InstallVolume());
+  TRY(StartAll(FileKind::Service));
   StartAll(FileKind::Driver);
   ConnectAll();
   return StartApplication(Application, Arguments);
@@ -68,8 +66,7 @@ EFI_STATUS Boot::StartApplication(std::string_view Name, std::u16string_view Arg
   const std::string_view Suffix = Arguments.empty() ? ".efi" : ".efi ";
   const UINTN Size = (Name.size() + Suffix.size() + Arguments.size() + 1) * sizeof(CHAR16);
   void* Options = nullptr;
-  if (const EFI_STATUS Status = mServices.AllocatePool(EfiBootServicesData, Size, &Options); EFI_ERROR(Status))
-    return Status;
+  TRY(mServices.AllocatePool(EfiBootServicesData, Size, &Options));
   CHAR16* End = std::ranges::copy(Name, static_cast<CHAR16*>(Options)).out;
   End = std::ranges::copy(Suffix, End).out;
   *std::ranges::copy(Arguments, End).out = 0;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 
+#include "lib/base/Protocol.h"
+
 namespace {
 
 constexpr UINTN kNameCapacity = 32;
 static_assert(std::ranges::all_of(kFirmwareFiles, [](const auto& File) { return File.Name.size() < kNameCapacity; }));
 
-std::span<const UINT8> ReadFromShelf(FileSource& Source, const FirmwareFile& File, std::string_view Extension) {
+ConstByteSpan ReadFromShelf(FileSource& Source, const FirmwareFile& File, std::string_view Extension) {
   const std::string_view Shelf = File.Kind == FileKind::Service ? "services/" : "images/";
   char Path[2 * kNameCapacity];
   char* End = Path;
@@ -26,7 +28,7 @@ class Filler {
  public:
   Filler(void* Buffer, UINTN Size) : mBuffer(static_cast<UINT8*>(Buffer)), mRoom(Size) {}
 
-  void Put(std::span<const UINT8> Data) {
+  void Put(ConstByteSpan Data) {
     if (mSize < mRoom)
       std::copy_n(Data.data(), std::min<UINTN>(Data.size(), mRoom - mSize), mBuffer + mSize);
     mSize += Data.size();
@@ -47,7 +49,7 @@ class Sections {
   }
 
   // None when the file has no such section.
-  std::span<const UINT8> Find(EFI_SECTION_TYPE Type, UINTN Instance) const {
+  ConstByteSpan Find(EFI_SECTION_TYPE Type, UINTN Instance) const {
     for (const EFI_SECTION_TYPE Candidate : kOrder) {
       if (Type != Candidate && Type != EFI_SECTION_ALL)
         continue;
@@ -79,7 +81,7 @@ class Sections {
  private:
   static constexpr EFI_SECTION_TYPE kOrder[] = {EFI_SECTION_PE32, EFI_SECTION_USER_INTERFACE, EFI_SECTION_RAW};
 
-  std::span<const UINT8> Data(EFI_SECTION_TYPE Type) const {
+  ConstByteSpan Data(EFI_SECTION_TYPE Type) const {
     if (Type == EFI_SECTION_USER_INTERFACE)
       return {reinterpret_cast<const UINT8*>(mName), (mFile.Name.size() + 1) * sizeof(CHAR16)};
     return ReadFromShelf(mSource, mFile, Type == EFI_SECTION_PE32 ? ".efi" : ".raw");
@@ -107,20 +109,19 @@ FirmwareVolume::FirmwareVolume(EFI_BOOT_SERVICES& Services, FileSource& Source)
                 *Attributes = EFI_FV2_READ_ENABLE_CAP | EFI_FV2_READ_STATUS;
                 return EFI_SUCCESS;
               },
-          .SetVolumeAttributes = [](auto...) { return EFI_UNSUPPORTED; },
-          .ReadFile = [](auto* This, auto... Rest) { return static_cast<FirmwareVolume*>(This)->CopyFile(Rest...); },
-          .ReadSection = [](auto* This,
-                            auto... Rest) { return static_cast<FirmwareVolume*>(This)->CopySection(Rest...); },
+          .SetVolumeAttributes = kUnsupported,
+          .ReadFile = Method<&FirmwareVolume::CopyFile>,
+          .ReadSection = Method<&FirmwareVolume::CopySection>,
           .WriteFile = [](auto...) { return EFI_WRITE_PROTECTED; },
-          .GetNextFile = [](auto* This, auto... Rest) { return static_cast<FirmwareVolume*>(This)->NextFile(Rest...); },
+          .GetNextFile = Method<&FirmwareVolume::NextFile>,
           .KeySize = sizeof(UINTN),
-          .GetInfo = [](auto...) { return EFI_UNSUPPORTED; },
-          .SetInfo = [](auto...) { return EFI_UNSUPPORTED; },
+          .GetInfo = kUnsupported,
+          .SetInfo = kUnsupported,
       },
       mServices(Services),
       mSource(Source) {}
 
-std::span<const UINT8> FirmwareVolume::Image(const FirmwareFile& File) { return ReadFromShelf(mSource, File, ".efi"); }
+ConstByteSpan FirmwareVolume::Image(const FirmwareFile& File) { return ReadFromShelf(mSource, File, ".efi"); }
 
 const FirmwareFile* FirmwareVolume::Find(const EFI_GUID& Name) {
   const auto* File = std::ranges::find(kFirmwareFiles, Name, &FirmwareFile::Guid);
@@ -151,8 +152,7 @@ EFI_STATUS FirmwareVolume::CopyFile(const EFI_GUID* Name, void** Buffer, UINTN* 
     *BufferSize = Contents.FileSize();
     return EFI_SUCCESS;
   }
-  if (const EFI_STATUS Status = PrepareBuffer(Contents.FileSize(), Buffer, BufferSize); EFI_ERROR(Status))
-    return Status;
+  TRY(PrepareBuffer(Contents.FileSize(), Buffer, BufferSize));
   Filler Output(*Buffer, *BufferSize);
   Contents.WriteTo(Output);
   *BufferSize = Output.Size();
@@ -172,8 +172,7 @@ EFI_STATUS FirmwareVolume::CopySection(const EFI_GUID* Name, EFI_SECTION_TYPE Ty
     return EFI_NOT_FOUND;
   *Authentication = 0;
 
-  if (const EFI_STATUS Status = PrepareBuffer(Section.size(), Buffer, BufferSize); EFI_ERROR(Status))
-    return Status;
+  TRY(PrepareBuffer(Section.size(), Buffer, BufferSize));
   Filler Output(*Buffer, *BufferSize);
   Output.Put(Section);
   *BufferSize = Output.Size();

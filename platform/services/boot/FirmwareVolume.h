@@ -1,8 +1,7 @@
 // The read-only firmware volume, made of files that the machine's loader supplies.
 #pragma once
 
-#include <span>
-
+#include "lib/base/Memory.h"
 #include "platform/services/boot/Contents.h"
 #include "uefi/BootServices.h"
 #include "uefi/protocol/FirmwareVolume2.h"
@@ -11,7 +10,7 @@ class FileSource {
  public:
   // The bytes of a file of the build directory, such as "images/Shell.efi"; none when there is no such file.
   // They stay valid for as long as the source does.
-  virtual std::span<const UINT8> Read(std::string_view Path) = 0;
+  virtual ConstByteSpan Read(std::string_view Path) = 0;
 
  protected:
   ~FileSource() = default;
@@ -24,7 +23,7 @@ class FirmwareVolume : public EFI_FIRMWARE_VOLUME2_PROTOCOL {
   FirmwareVolume(EFI_BOOT_SERVICES& Services, FileSource& Source);
 
   // None when the file is absent.
-  std::span<const UINT8> Image(const FirmwareFile& File);
+  ConstByteSpan Image(const FirmwareFile& File);
 
  private:
   EFI_STATUS CopyFile(const EFI_GUID* Name, void** Buffer, UINTN* BufferSize, EFI_FV_FILETYPE* Type,
