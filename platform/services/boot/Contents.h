@@ -22,6 +22,7 @@ inline constexpr EFI_GUID kFirmwareVolumeName = "0EDB13BF-4173-48A8-A1F4-5DDE7CD
 // Services and drivers start in this order, each after those that it needs. A file that was not built is left out.
 inline constexpr FirmwareFile kFirmwareFiles[] = {
     {"CoreServices", "074D3E08-5D43-4951-BDFD-8A21E4EAEF58"_guid, FileKind::Service},
+    {"HiiServices", "5B0F6A2E-93C4-4D71-8E58-C1A7D3402F96"_guid, FileKind::Service},
 
     {"Tuneboard", "80CF7257-87AB-47F9-A3FE-D50B76D89541"_guid, FileKind::Driver},
     {"Formwright", "49C2B9CB-8E65-425F-B1D6-AE8563BA118B"_guid, FileKind::Driver},

@@ -100,7 +100,8 @@ EFI_STATUS PushBrowserData(const EFI_GUID& Guid, const CHAR16* Name, ConstByteSp
   const Text Request = TRY(WholeBlockRequest(DUMMY_CONFIG_HEADER, Block.size()));
   Owned<CHAR16> Response;
   const CHAR16* Progress = nullptr;
-  TRY(gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Request.CStr(), Block.data(), Block.size(), Response.Out(), &Progress));
+  TRY(gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Request.CStr(), Block.data(), Block.size(), Response.Out(),
+                                       &Progress));
   // What follows the header and its "&".
   return ExchangeBrowserResults(Guid, Name, Response.Get() + DUMMY_CONFIG_HEADER.size() + 1);
 }
