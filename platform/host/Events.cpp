@@ -4,8 +4,9 @@
 #include <algorithm>
 #include <bit>
 
+#include "lib/base/Function.h"
 #include "platform/host/Machine.h"
-#include "platform/host/ScopedValue.h"
+
 
 using namespace std::chrono_literals;
 
@@ -154,10 +155,10 @@ EFI_STATUS EventServices::SetTimer(EFI_EVENT Event, EFI_TIMER_DELAY Type, UINT64
   return EFI_SUCCESS;
 }
 
-void EventServices::CancelTimers() {
+void EventServices::Orphan(Owner Gone) {
   for (auto& [Event, State] : mEvents)
-    Arm(Event, State, kNever);
-  mWatchdog = kNever;
+    if (State.Holder == Gone)
+      State.Notify = [](EFI_EVENT, void*) {};
 }
 
 EFI_STATUS EventServices::SetWatchdogTimer(UINTN Seconds, UINT64, UINTN, const CHAR16*) {

@@ -45,6 +45,9 @@ class EventServices {
   EFI_STATUS Stall(UINTN Microseconds);
   EFI_STATUS SetWatchdogTimer(UINTN Seconds, UINT64 Code, UINTN DataSize, const CHAR16* Data);
 
+  // Waits for the next timer or device, until Deadline at the latest, and serves it.
+  void Sleep(Duration Deadline, std::span<const EFI_EVENT> Awaited = {});
+
   void SignalGroup(const EFI_GUID& Group);
 
   // Queues an event's notification for the next RunNotifications, so that a service can finish its own work first.
@@ -58,7 +61,10 @@ class EventServices {
 
   // No notification runs any more, because the machine has stopped or its images are going away.
   void Freeze() { mFrozen = true; }
-  void CancelTimers();
+  bool IsFrozen() const { return mFrozen; }
+
+  // Silences the events that an image has left behind, whose notification functions have gone with it.
+  void Orphan(Owner Gone);
 
   EFI_TPL Tpl() const { return mTpl; }
   const std::map<EFI_EVENT, Record>& Records() const { return mEvents; }
@@ -80,7 +86,6 @@ class EventServices {
   void FireTimers(Duration Now);
   void PollDevices(Duration Now);
   Duration NextTimer() const;
-  void Sleep(Duration Deadline, std::span<const EFI_EVENT> Awaited);
 
   Machine& mMachine;
   std::map<EFI_EVENT, Record> mEvents;

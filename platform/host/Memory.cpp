@@ -130,7 +130,7 @@ EFI_STATUS MemoryServices::FreePages(EFI_PHYSICAL_ADDRESS Address, UINTN Pages) 
   if (Address % EFI_PAGE_SIZE != 0 || Pages == 0 || Pages > kWindowSize / EFI_PAGE_SIZE)
     return EFI_INVALID_PARAMETER;
   const UINTN Size = Pages * EFI_PAGE_SIZE;
-  if (!Within(Address, Size, kWindowStart, kWindowSize))
+  if (!InWindow(Address, Size))
     return EFI_NOT_FOUND;
 
   SplitPagesAt(Address);
@@ -179,8 +179,12 @@ EFI_STATUS MemoryServices::GetMemoryMap(UINTN* MapSize, EFI_MEMORY_DESCRIPTOR* M
   return EFI_SUCCESS;
 }
 
+bool MemoryServices::InWindow(EFI_PHYSICAL_ADDRESS Address, UINTN Size) {
+  return Within(Address, Size, kWindowStart, kWindowSize);
+}
+
 bool MemoryServices::Contains(EFI_PHYSICAL_ADDRESS Address, UINTN Size) const {
-  return Within(Address, Size, kWindowStart, kWindowSize) || std::ranges::any_of(mPool, [&](const auto& Entry) {
+  return InWindow(Address, Size) || std::ranges::any_of(mPool, [&](const auto& Entry) {
            return Within(Address, Size, reinterpret_cast<UINTN>(Entry.first), Entry.second.Size);
          });
 }

@@ -46,6 +46,8 @@ class MemoryServices {
     return EFI_SUCCESS;
   }
 
+  static bool InWindow(EFI_PHYSICAL_ADDRESS Address, UINTN Size);
+
   // Whether the range lies in the window or in one block of pool.
   bool Contains(EFI_PHYSICAL_ADDRESS Address, UINTN Size) const;
 
