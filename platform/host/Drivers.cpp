@@ -20,14 +20,23 @@ void AddOnce(std::vector<EFI_HANDLE>& Handles, EFI_HANDLE Handle) {
     Handles.push_back(Handle);
 }
 
+// Handles of the same version keep their order.
+std::vector<EFI_HANDLE> NewestFirst(std::vector<EFI_HANDLE> Handles, FunctionRef<UINT32(EFI_HANDLE)> VersionOf) {
+  std::multimap<UINT32, EFI_HANDLE, std::greater<>> Sorted;
+  for (EFI_HANDLE Handle : Handles)
+    Sorted.emplace(VersionOf(Handle), Handle);
+  std::ranges::transform(Sorted, Handles.begin(), [](const auto& Entry) { return Entry.second; });
+  return Handles;
+}
+
 }  // namespace
 
 // The handles of all driver bindings, in the standard's order of precedence.
 std::vector<EFI_HANDLE> DriverServices::RankBindings(EFI_HANDLE Controller, const EFI_HANDLE* Preferred) {
   HandleDatabase& Handles = mMachine.Handles;
   const auto BindingOn = [&](EFI_HANDLE Handle) { return Handles.Get<EFI_DRIVER_BINDING_PROTOCOL>(Handle); };
-  std::vector<EFI_HANDLE> ByVersion = Handles.With(EFI_DRIVER_BINDING_PROTOCOL::Guid);
-  std::ranges::stable_sort(ByVersion, std::greater(), [&](EFI_HANDLE Handle) { return BindingOn(Handle)->Version; });
+  const auto ByVersion = NewestFirst(Handles.With(EFI_DRIVER_BINDING_PROTOCOL::Guid),
+                                     [&](EFI_HANDLE Handle) { return BindingOn(Handle)->Version; });
 
   std::vector<EFI_HANDLE> Ranked;
   const auto Rank = [&](EFI_HANDLE Image) {
@@ -45,8 +54,7 @@ std::vector<EFI_HANDLE> DriverServices::RankBindings(EFI_HANDLE Controller, cons
       Rank(Image);
   }
 
-  std::vector<EFI_HANDLE> Families = Handles.With(EFI_DRIVER_FAMILY_OVERRIDE_PROTOCOL::Guid);
-  std::ranges::stable_sort(Families, std::greater(), [&](EFI_HANDLE Handle) {
+  const auto Families = NewestFirst(Handles.With(EFI_DRIVER_FAMILY_OVERRIDE_PROTOCOL::Guid), [&](EFI_HANDLE Handle) {
     auto* Family = Handles.Get<EFI_DRIVER_FAMILY_OVERRIDE_PROTOCOL>(Handle);
     return Family->GetVersion(Family);
   });
@@ -99,7 +107,7 @@ EFI_STATUS DriverServices::ConnectController(EFI_HANDLE Controller, const EFI_HA
     for (EFI_HANDLE Child : ChildrenOf(Controller, nullptr))
       ConnectController(Child, nullptr, nullptr, TRUE);
   }
-  return Started || (RemainingPath && IsDevicePathEnd(RemainingPath)) ? EFI_SUCCESS : EFI_NOT_FOUND;
+  return Started || (RemainingPath && DevicePathView(RemainingPath).empty()) ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
 
 // The driver itself stops only when it has no child left.

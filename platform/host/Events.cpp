@@ -7,7 +7,6 @@
 #include "lib/base/Function.h"
 #include "platform/host/Machine.h"
 
-
 using namespace std::chrono_literals;
 
 namespace {
@@ -205,20 +204,21 @@ void EventServices::NotePoll() {
     return;
   ++mFruitlessPolls;
   if (Clock& Time = mMachine.Time; Time.IsVirtual()) {
-    const auto Impatience = static_cast<int>(std::clamp<UINT64>(mFruitlessPolls, kPatientPolls, 2 * kPatientPolls) - kPatientPolls);
+    const auto Impatience =
+        static_cast<int>(std::clamp<UINT64>(mFruitlessPolls, kPatientPolls, 2 * kPatientPolls) - kPatientPolls);
     const Duration Cost = Impatience == 0 ? kPollCost : kTick * Impatience / static_cast<int>(kPatientPolls);
     Time.Spend(std::clamp(NextTimer() - Time.Now(), 0ns, Cost));
   }
   if (OnPause)
-    OnPause({});
+    OnPause();
   TakeInterrupts();
 }
 
-void EventServices::Sleep(Duration Deadline, std::span<const EFI_EVENT> Awaited) {
+void EventServices::Sleep(Duration Deadline) {
   if (mFrozen)
     mMachine.Halt("a wait on a machine that has stopped\n");
   if (OnPause)
-    Deadline = std::min(Deadline, OnPause(Awaited));
+    Deadline = std::min(Deadline, OnPause());
   std::vector<pollfd> Descriptors;
   if (mTpl < TPL_NOTIFY)
     for (const auto& Attached : mMachine.Devices())
@@ -250,7 +250,7 @@ EFI_STATUS EventServices::CheckEvent(EFI_EVENT Event) {
     return Status;
   // A plain event is only a flag, which a long computation may well look at between its steps.
   if (const Record* State = Find(Event); State && (State->Type & (EVT_NOTIFY_WAIT | EVT_TIMER)))
-    Sleep(mMachine.Time.Now() + (mMachine.Time.IsVirtual() ? kTick : kNap), {&Event, 1});
+    Sleep(mMachine.Time.Now() + (mMachine.Time.IsVirtual() ? kTick : kNap));
   return Status;
 }
 
@@ -272,7 +272,7 @@ EFI_STATUS EventServices::WaitForEvent(UINTN Count, const EFI_EVENT* Events, UIN
     }
     // The notification of a later event may have signalled an earlier one.
     if (std::ranges::none_of(mAwaited, [this](EFI_EVENT Event) { return Find(Event) && Find(Event)->Signalled; }))
-      Sleep(kNever, mAwaited);
+      Sleep(kNever);
     NoteProgress();
   }
 }
@@ -281,7 +281,7 @@ EFI_STATUS EventServices::Stall(UINTN Microseconds) {
   const Duration Deadline = After(mMachine.Time.Now(), Microseconds, 1us);
   do {
     NoteProgress();
-    Sleep(Deadline, {});
+    Sleep(Deadline);
   } while (mMachine.Time.Now() < Deadline);
   return EFI_SUCCESS;
 }

@@ -46,7 +46,7 @@ class EventServices {
   EFI_STATUS SetWatchdogTimer(UINTN Seconds, UINT64 Code, UINTN DataSize, const CHAR16* Data);
 
   // Waits for the next timer or device, until Deadline at the latest, and serves it.
-  void Sleep(Duration Deadline, std::span<const EFI_EVENT> Awaited = {});
+  void Sleep(Duration Deadline);
 
   void SignalGroup(const EFI_GUID& Group);
 
@@ -72,9 +72,9 @@ class EventServices {
   // The events of the WaitForEvent in progress.
   std::span<const EFI_EVENT> Awaited() const { return mAwaited; }
 
-  // Called whenever the firmware waits or polls, with the events it is held up by, if any. It returns the time by
-  // which it wants to be called again; a time that has come makes the machine look at its events once more.
-  std::function<Duration(std::span<const EFI_EVENT> Awaited)> OnPause;
+  // Called whenever the firmware waits or polls. It returns the time by which it wants to be called again; a time
+  // that has come makes the machine look at its events once more.
+  std::function<Duration()> OnPause;
 
  private:
   Record* Find(EFI_EVENT Event);

@@ -2,7 +2,6 @@
 #include "platform/host/Handles.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "lib/base/DevicePath.h"
 #include "platform/host/Machine.h"
@@ -35,11 +34,11 @@ auto TakePairs(std::va_list Arguments) {
 }
 
 // The bytes of a path's first instance, without its end node.
-std::string_view FirstInstance(const EFI_DEVICE_PATH_PROTOCOL* Path) {
-  const EFI_DEVICE_PATH_PROTOCOL* End = Path;
-  while (!PlatDevicePathIsEndType(End) && End->Length >= sizeof(*End))
-    End = PlatDevicePathNextNode(End);
-  return {reinterpret_cast<const char*>(Path), reinterpret_cast<const char*>(End)};
+ConstByteSpan FirstInstance(DevicePathView Path) {
+  for (const DevicePathNode Node : Path)
+    if (Node.EndsInstance())
+      return Path.BytesBefore(Node);
+  return Path.NodeBytes();
 }
 
 }  // namespace
@@ -111,7 +110,8 @@ EFI_STATUS HandleDatabase::Install(EFI_HANDLE* Handle, const EFI_GUID* Guid, EFI
 
 bool HandleDatabase::IsPathTaken(const EFI_DEVICE_PATH_PROTOCOL* Path) {
   EFI_HANDLE Device = nullptr;
-  return LocateDevicePath(&EFI_DEVICE_PATH_PROTOCOL::Guid, &Path, &Device) == EFI_SUCCESS && IsDevicePathEnd(Path);
+  return LocateDevicePath(&EFI_DEVICE_PATH_PROTOCOL::Guid, &Path, &Device) == EFI_SUCCESS &&
+         DevicePathView(Path).empty();
 }
 
 EFI_STATUS HandleDatabase::InstallMultiple(EFI_HANDLE* Handle, std::va_list Arguments) {
@@ -385,17 +385,18 @@ EFI_STATUS HandleDatabase::LocateProtocol(const EFI_GUID* Guid, void* Key, void*
 
 EFI_STATUS HandleDatabase::LocateDevicePath(const EFI_GUID* Guid, const EFI_DEVICE_PATH_PROTOCOL** Path,
                                             EFI_HANDLE* Device) {
-  if (!Guid || !Path || !*Path)
+  if (!Guid || !Path || !DevicePathView(*Path))
     return EFI_INVALID_PARAMETER;
-  const std::string_view Wanted = FirstInstance(*Path);
+  const ConstByteSpan Wanted = FirstInstance(*Path);
   EFI_HANDLE Best = nullptr;
   UINTN BestSize = 0;
   for (EFI_HANDLE Handle : With(*Guid)) {
-    const auto* Candidate = Get<EFI_DEVICE_PATH_PROTOCOL>(Handle);
+    const DevicePathView Candidate = Get<EFI_DEVICE_PATH_PROTOCOL>(Handle);
     if (!Candidate)
       continue;
-    const std::string_view Prefix = FirstInstance(Candidate);
-    if (Wanted.starts_with(Prefix) && (!Best || Prefix.size() > BestSize)) {
+    const ConstByteSpan Prefix = FirstInstance(Candidate);
+    if (Prefix.size() <= Wanted.size() && SameBytes(Wanted.first(Prefix.size()), Prefix) &&
+        (!Best || Prefix.size() > BestSize)) {
       Best = Handle;
       BestSize = Prefix.size();
     }

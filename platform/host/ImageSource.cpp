@@ -20,15 +20,10 @@ using Bytes = std::vector<UINT8>;
 
 constexpr UINTN kLargestImage = MemoryServices::kWindowSize;
 
-template <class Node>
-const Node* NodeAs(const EFI_DEVICE_PATH_PROTOCOL* Path) {
-  const bool Fits = Path->Type == Node::kType && Path->SubType == Node::kSubType && Path->Length >= sizeof(Node);
-  return Fits ? reinterpret_cast<const Node*>(Path) : nullptr;
-}
-
-std::u16string NameIn(const FILEPATH_DEVICE_PATH& Node) {
-  std::u16string Name((Node.Header.Length - sizeof(Node)) / sizeof(CHAR16), u'\0');
-  std::memcpy(Name.data(), &Node + 1, Name.size() * sizeof(CHAR16));
+std::u16string NameIn(DevicePathNode Node) {
+  const ConstByteSpan Tail = Node.Tail<FILEPATH_DEVICE_PATH>();
+  std::u16string Name(Tail.size() / sizeof(CHAR16), u'\0');
+  std::memcpy(Name.data(), Tail.data(), Name.size() * sizeof(CHAR16));
   return Name.c_str();
 }
 
@@ -42,7 +37,7 @@ Protocol* DeviceAlong(Machine& Host, const EFI_DEVICE_PATH_PROTOCOL*& Path) {
 
 Result<Bytes> FromFirmwareVolume(Machine& Host, const EFI_DEVICE_PATH_PROTOCOL* Path) {
   auto* Volume = DeviceAlong<EFI_FIRMWARE_VOLUME2_PROTOCOL>(Host, Path);
-  const auto* File = NodeAs<MEDIA_FW_VOL_FILEPATH_DEVICE_PATH>(Path);
+  const auto* File = DevicePathView(Path).First().As<MEDIA_FW_VOL_FILEPATH_DEVICE_PATH>();
   if (!Volume || !File)
     return Failure(EFI_NOT_FOUND);
   void* Section = nullptr;
@@ -82,12 +77,11 @@ Result<Bytes> FromFileSystem(Machine& Host, const EFI_DEVICE_PATH_PROTOCOL* Path
   EFI_FILE_PROTOCOL* File = nullptr;
   TRY(Volume->OpenVolume(Volume, &File));
   const Finally Close([&] { File->Close(File); });
-  for (; !PlatDevicePathIsEndType(Path); Path = PlatDevicePathNextNode(Path)) {
-    const auto* Node = NodeAs<FILEPATH_DEVICE_PATH>(Path);
-    if (!Node)
+  for (const DevicePathNode Node : DevicePathView(Path)) {
+    if (!Node.Is<FILEPATH_DEVICE_PATH>())
       return Failure(EFI_NOT_FOUND);
     EFI_FILE_PROTOCOL* Inner = nullptr;
-    TRY(File->Open(File, &Inner, NameIn(*Node).c_str(), EFI_FILE_MODE_READ, 0));
+    TRY(File->Open(File, &Inner, NameIn(Node).c_str(), EFI_FILE_MODE_READ, 0));
     File->Close(File);
     File = Inner;
   }
@@ -126,10 +120,10 @@ Result<Bytes> FetchImage(Machine& Host, const EFI_DEVICE_PATH_PROTOCOL* Path, bo
 
 std::string ImageNameOf(const EFI_DEVICE_PATH_PROTOCOL* Path) {
   std::string Name = "an image without a name";
-  for (; Path && !PlatDevicePathIsEndType(Path); Path = PlatDevicePathNextNode(Path)) {
-    if (const auto* File = NodeAs<FILEPATH_DEVICE_PATH>(Path))
-      Name = ToUtf8(NameIn(*File));
-    if (const auto* File = NodeAs<MEDIA_FW_VOL_FILEPATH_DEVICE_PATH>(Path))
+  for (const DevicePathNode Node : DevicePathView(Path)) {
+    if (Node.Is<FILEPATH_DEVICE_PATH>())
+      Name = ToUtf8(NameIn(Node));
+    if (const auto* File = Node.As<MEDIA_FW_VOL_FILEPATH_DEVICE_PATH>())
       for (const FirmwareFile& Known : kFirmwareFiles)
         if (Known.Guid == File->FvFileName)
           Name = Known.Name;

@@ -64,8 +64,8 @@ void ImageServices::Describe(Record& Image, EFI_HANDLE Parent, const EFI_DEVICE_
                   .ImageDataType = DataType};
   if (!Path)
     return;
-  const auto* Bytes = reinterpret_cast<const UINT8*>(Path);
-  Image.Path.assign(Bytes, Bytes + PlatDevicePathSize(Path));
+  const ConstByteSpan Bytes = DevicePathView(Path).Bytes();
+  Image.Path.assign(Bytes.begin(), Bytes.end());
   Image.Loaded.FilePath = reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Image.Path.data());
   mMachine.Handles.LocateDevicePath(&EFI_DEVICE_PATH_PROTOCOL::Guid, &Image.Loaded.FilePath,
                                     &Image.Loaded.DeviceHandle);
@@ -74,7 +74,7 @@ void ImageServices::Describe(Record& Image, EFI_HANDLE Parent, const EFI_DEVICE_
 EFI_STATUS ImageServices::LoadImage(BOOLEAN BootPolicy, EFI_HANDLE Parent, const EFI_DEVICE_PATH_PROTOCOL* Path,
                                     const void* Source, UINTN SourceSize, EFI_HANDLE* Handle) {
   HandleDatabase& Handles = mMachine.Handles;
-  if (!Handle || !Handles.Get<EFI_LOADED_IMAGE_PROTOCOL>(Parent) || (Path && PlatDevicePathSize(Path) == 0))
+  if (!Handle || !Handles.Get<EFI_LOADED_IMAGE_PROTOCOL>(Parent) || (Path && !DevicePathView(Path)))
     return EFI_INVALID_PARAMETER;
   *Handle = nullptr;
   if (!Source && !Path)

@@ -30,7 +30,7 @@ class Findings {
 };
 
 // Reads the padding that the sanitizer puts between globals as well.
-[[gnu::no_sanitize("address")]] std::vector<void*> PointersIn(std::span<const UINT8> Region) {
+[[clang::no_sanitize("address")]] std::vector<void*> PointersIn(std::span<const UINT8> Region) {
   std::vector<void*> Words;
   const UINTN Start = -reinterpret_cast<UINTN>(Region.data()) % alignof(void*);
   for (UINTN At = Start; At + sizeof(void*) <= Region.size(); At += sizeof(void*))

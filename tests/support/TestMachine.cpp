@@ -4,12 +4,14 @@
 #include <algorithm>
 
 #include "platform/host/BuildDirectory.h"
+#include "platform/host/devices/Collation.h"
 #include "platform/host/devices/RandomSource.h"
+#include "platform/host/devices/console/Console.h"
+#include "platform/host/devices/storage/Volume.h"
 #include "tests/support/Fibre.h"
 #include "tests/support/Leaks.h"
 #include "tests/support/Printers.h"
-#include "uefi/protocol/SimpleTextInput.h"
-#include "uefi/protocol/SimpleTextInputEx.h"
+#include "uefi/DevicePath.h"
 
 namespace {
 
@@ -31,7 +33,9 @@ std::vector<UINT8> FilePathOf(std::u16string_view Name) {
 }  // namespace
 
 TestMachine::TestMachine(TestMachineOptions Options)
-    : mOptions(Options), mLasting{VariableStore(Options.VariablesOnDisk ? VariablesDirectory().Path() : "")} {
+    : mOptions(Options),
+      mLasting{VariableStore(Options.VariablesOnDisk ? VariablesDirectory().Path() : "")},
+      mTerminal(Options.Screen) {
   PowerOn();
 }
 
@@ -40,9 +44,11 @@ TestMachine::~TestMachine() { PowerOff(); }
 void TestMachine::PowerOn() {
   mHost = std::make_unique<Machine>(mLasting, !mOptions.RealTime);
   mHost->DebugPort = [this](std::string_view Message) { mDebugOutput += Message; };
-  mHost->Events.OnPause = [this](std::span<const EFI_EVENT> Awaited) { return Pause(Awaited); };
+  mHost->Events.OnPause = [this] { return Pause(); };
   BindServices(mHost->Images.FirmwareHandle(), &mHost->System, "Test");
   RenewPatience(Now());
+  Attach<Console>(mTerminal);
+  Attach<Collation>();
   Attach<RandomSource>();
 }
 
@@ -53,6 +59,7 @@ void TestMachine::PowerOff() {
     mKept.pop_back();
   mHost.reset();
   mBoot.reset();
+  mVolume = nullptr;
   mExitStatus.reset();
   mUnloadFailures.clear();
   mUnloaded = false;
@@ -65,8 +72,15 @@ void TestMachine::Restart() {
 }
 
 EFI_HANDLE TestMachine::Install(const EFI_GUID& Guid, const void* Interface, EFI_HANDLE Handle) {
-  Require(gBS->InstallProtocolInterface(&Handle, &Guid, EFI_NATIVE_INTERFACE, Interface), "installing ", GuidText(Guid));
+  Require(gBS->InstallProtocolInterface(&Handle, &Guid, EFI_NATIVE_INTERFACE, Interface), "installing ",
+          GuidText(Guid));
   return Handle;
+}
+
+Volume& TestMachine::AttachVolume() {
+  if (!mVolume)
+    mVolume = &Attach<Volume>(VolumeDirectory().Path());
+  return *mVolume;
 }
 
 const ScratchDirectory& TestMachine::VolumeDirectory() {
@@ -101,12 +115,11 @@ EFI_HANDLE TestMachine::Load(std::string_view Name, std::u16string_view Argument
 
   EFI_HANDLE Image = nullptr;
   const std::vector<UINT8> Path = FilePathOf(File);
-  const EFI_STATUS Status =
-      std::ranges::count(kFirmwareFiles, Name, &FirmwareFile::Name) != 0
-          ? Firmware().Load(Name, Image)
-          : gBS->LoadImage(FALSE, mHost->Images.FirmwareHandle(),
-                           reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Path.data()), Bytes.data(), Bytes.size(),
-                           &Image);
+  const EFI_STATUS Status = std::ranges::count(kFirmwareFiles, Name, &FirmwareFile::Name) != 0
+                                ? Firmware().Load(Name, Image)
+                                : gBS->LoadImage(FALSE, mHost->Images.FirmwareHandle(),
+                                                 reinterpret_cast<const EFI_DEVICE_PATH_PROTOCOL*>(Path.data()),
+                                                 Bytes.data(), Bytes.size(), &Image);
   if (EFI_ERROR(Status))
     throw std::runtime_error("loading " + std::string(Name) + ": " + StatusText(Status) + '\n' + mDebugOutput);
 
@@ -123,23 +136,13 @@ EFI_HANDLE TestMachine::StartDriver(std::string_view Name) {
   return Image;
 }
 
-bool TestMachine::IncludesKey(std::span<const EFI_EVENT> Awaited) {
-  const auto Keyboards = [&]<class Protocol>(EFI_EVENT Protocol::* Event) {
-    return std::ranges::any_of(mHost->Handles.With(Protocol::Guid), [&](EFI_HANDLE Handle) {
-      return std::ranges::count(Awaited, mHost->Handles.Get<Protocol>(Handle)->*Event) != 0;
-    });
-  };
-  return !Awaited.empty() && (Keyboards(&EFI_SIMPLE_TEXT_INPUT_PROTOCOL::WaitForKey) ||
-                              Keyboards(&EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL::WaitForKeyEx));
-}
-
 // The test gets its turn only at the lowest priority level, where it may call any service.
-Duration TestMachine::Pause(std::span<const EFI_EVENT> Awaited) {
+Duration TestMachine::Pause() {
   if (Now() >= mGiveUpAt)
     mHost->Halt("the machine hangs: it has waited for " + std::to_string(mPatience / 1s) + " seconds\n");
   if (!IsRunning() || !mRun->IsCurrent() || mHost->Events.Tpl() != TPL_APPLICATION)
     return mGiveUpAt;
-  if (Now() < mDeadline && !(mCondition && mCondition()) && !(mUntilKeyWait && IncludesKey(Awaited)))
+  if (Now() < mDeadline && !(mCondition && mCondition()) && !(mUntilKeyWait && mTerminal.IsStarved()))
     return std::min(mDeadline, mGiveUpAt);
   mRun->Yield();
   mHost->Events.NoteProgress();
@@ -176,7 +179,12 @@ void TestMachine::Start(std::string_view Application, std::u16string_view Argume
   Start([Image = Load(Application, Arguments)] { return gBS->StartImage(Image, nullptr, nullptr); });
 }
 
-void TestMachine::Resume() { Continue(true, kNever); }
+void TestMachine::Resume() { Type(""); }
+
+void TestMachine::Type(std::string_view Keys) {
+  mTerminal.Type(Keys);
+  Continue(true, kNever);
+}
 
 EFI_STATUS TestMachine::Finish() {
   Continue(false, kNever);

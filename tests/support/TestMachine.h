@@ -10,10 +10,12 @@
 #include "platform/host/Unicode.h"
 #include "platform/services/boot/Boot.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/ScriptedTerminal.h"
 
 using namespace std::chrono_literals;
 
 class Fibre;
+class Volume;
 
 struct TestMachineOptions {
   // For peers outside the process, and for benchmarks that wait.
@@ -21,6 +23,9 @@ struct TestMachineOptions {
 
   // Keeps the non-volatile variables as files in VariablesDirectory(). They survive Restart in any case.
   bool VariablesOnDisk = false;
+
+  // The terminal's own size, if it is to have one besides 80x25 and 80x50.
+  std::optional<ScreenSize> Screen;
 };
 
 class TestMachine {
@@ -66,6 +71,12 @@ class TestMachine {
     return static_cast<Protocol*>(Interface);
   }
 
+  // The console, Unicode collation and random numbers are always there.
+  ScriptedTerminal& Term() { return mTerminal; }
+
+  // Attaches VolumeDirectory() as a file system, unless that has been done since power-on.
+  Volume& AttachVolume();
+
   const ScratchDirectory& VolumeDirectory();
   const ScratchDirectory& VariablesDirectory();
 
@@ -92,6 +103,9 @@ class TestMachine {
 
   // Goes on until the run has taken the keys typed and waits for another.
   void Resume();
+
+  // Types the keys, then resumes.
+  void Type(std::string_view Keys);
 
   // Lets time pass, for the run if there is one and for the timers in any case.
   void RunFor(Duration Span);
@@ -144,8 +158,7 @@ class TestMachine {
  private:
   void PowerOn();
   void PowerOff();
-  Duration Pause(std::span<const EFI_EVENT> Awaited);
-  bool IncludesKey(std::span<const EFI_EVENT> Awaited);
+  Duration Pause();
   void Continue(bool UntilKeyWait, Duration Deadline, std::function<bool()> Condition = {});
   void RenewPatience(Duration From) { mGiveUpAt = After(From, mPatience.count(), 1ns); }
 
@@ -153,6 +166,8 @@ class TestMachine {
   std::optional<ScratchDirectory> mVolumeDirectory;
   std::optional<ScratchDirectory> mVariablesDirectory;
   LastingState mLasting;
+  ScriptedTerminal mTerminal;
+  Volume* mVolume = nullptr;
   std::unique_ptr<Machine> mHost;
   std::unique_ptr<Boot> mBoot;
   std::vector<std::shared_ptr<void>> mKept;
