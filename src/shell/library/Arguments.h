@@ -55,3 +55,6 @@ struct ParsedArgumentList {
 // such as -5 is a value or an argument and not an option. "-b" turns page breaks on.
 Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, std::span<const CHAR16* const> Argv,
                                                       const CHAR16*& ProblemArgument, bool AllowSignedNumbers = false);
+
+// With one blank between them.
+[[nodiscard]] Text JoinWords(std::span<const CHAR16* const> Words);

@@ -1,7 +1,7 @@
 // Which shell the library talks to: the shell protocol, or failing that the two protocols of a pre-UEFI shell.
 #pragma once
 
-#include "lib/base/Memory.h"
+#include "lib/base/Protocol.h"
 #include "uefi/protocol/Shell.h"
 
 struct EFI_SHELL_ENVIRONMENT2;
@@ -12,6 +12,21 @@ extern EFI_SHELL_PROTOCOL* gShell;
 extern EFI_SHELL_PARAMETERS_PROTOCOL* gShellParameters;
 extern EFI_SHELL_ENVIRONMENT2* mEfiShellEnvironment2;
 extern EFI_SHELL_INTERFACE* mEfiShellInterface;
+
+// What is done to open files: the shell protocol's members, or under an older shell the file protocol's.
+struct FileOperationTable {
+  decltype(EFI_SHELL_PROTOCOL::GetFileInfo) GetFileInfo = [](SHELL_FILE_HANDLE) -> EFI_FILE_INFO* { return nullptr; };
+  decltype(EFI_SHELL_PROTOCOL::SetFileInfo) SetFileInfo = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::ReadFile) ReadFile = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::WriteFile) WriteFile = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::CloseFile) CloseFile = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::DeleteFile) DeleteFile = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::GetFilePosition) GetFilePosition = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::SetFilePosition) SetFilePosition = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::FlushFile) FlushFile = kUnsupported;
+  decltype(EFI_SHELL_PROTOCOL::GetFileSize) GetFileSize = kUnsupported;
+};
+extern FileOperationTable gFileOperations;
 
 // EFI_NOT_FOUND when there is no shell of either kind.
 EFI_STATUS BindShellProtocols(EFI_HANDLE ImageHandle);

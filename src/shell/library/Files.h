@@ -30,7 +30,7 @@ class ShellFile {
   SHELL_FILE_HANDLE mHandle = nullptr;
 };
 
-// With kOpenOrCreate the directories above are made too, and the file, new or old, is given Attributes.
+// With kOpenOrCreate the directory above is made too, and the file, new or old, is given Attributes.
 Result<ShellFile> OpenFileByPath(const CHAR16* FileName, UINT64 OpenMode = kOpenToRead, UINT64 Attributes = 0);
 Result<ShellFile> MakeDirectory(const CHAR16* DirectoryName);
 

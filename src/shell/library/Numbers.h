@@ -7,7 +7,9 @@ struct NumberForm {
   bool AsHex = false;        // Hexadecimal even without "0x".
   bool StopAtBlank = false;  // What follows a blank is not looked at.
   bool AllowColons = false;  // For times of day; only the syntax check knows it.
+  bool NoBareHex = false;    // Where a word such as "face" must not pass for a number.
 };
+inline constexpr NumberForm kDecimalUnlessPrefixed{.NoBareHex = true};
 inline constexpr NumberForm kHexadecimal{.AsHex = true};
 
 inline bool IsHexDigitChar(CHAR16 Character) { return HexDigitValue(Character).has_value(); }

@@ -24,7 +24,8 @@ struct BuiltinAliasEntry {
   const CHAR16* CommandString;
 };
 
-// How a set words the complaints that all commands make. Each takes the command's name first.
+// How a set words the complaints that all commands make; one without words of its own for an unknown option or a
+// missing value calls it an invalid argument.
 struct ArgumentMessages {
   EFI_STRING_ID UnknownFlag;
   EFI_STRING_ID TooFew;
@@ -35,12 +36,12 @@ struct ArgumentMessages {
 
 struct CommandSet {
   EFI_GUID PackageListGuid;
-  const UINT8* Strings;
+  ConstByteSpan Strings;
   const CHAR16* ManFileName;
   const CHAR16* Profile = u"";
   ArgumentMessages Complaints;
-  std::initializer_list<CommandRow> Commands;
-  std::initializer_list<BuiltinAliasEntry> Aliases;
+  std::span<const CommandRow> Commands;
+  std::span<const BuiltinAliasEntry> Aliases;
   EFI_HII_HANDLE HiiHandle = nullptr;  // While the set is registered.
 };
 

@@ -1,0 +1,27 @@
+// The table of the Debug1 set: its strings and its commands.
+#include "shell/commands/debug1/Debug1.h"
+
+namespace {
+
+// clang-format off
+constexpr auto kStrings = StringPackages<kEnglishOnly,
+    Debug1Messages>();
+
+constexpr std::initializer_list<CommandRow> kCommands = {
+};
+// clang-format on
+
+constexpr BuiltinAliasEntry kAliases[] = {{u"mem", u"dmem"}};
+
+}  // namespace
+
+constinit CommandSet Debug1{
+    .PackageListGuid = "25F200AA-D3CB-470A-BF51-E7D162D22E6F"_guid,
+    .Strings = kStrings,
+    .ManFileName = u"Debug1Commands",
+    .Profile = u"Debug1",
+    .Complaints = {Debug1Text.UnknownFlag, Debug1Text.TooFew, Debug1Text.TooMany, Debug1Text.InvalidArgument,
+                   Debug1Text.MissingValue},
+    .Commands = kCommands,
+    .Aliases = kAliases,
+};

@@ -1,0 +1,30 @@
+// The table of the Level2 set: its strings and its commands.
+#include "shell/commands/level2/Level2.h"
+
+namespace {
+
+constexpr HiiLanguage kLanguages[] = {{"en-US", u"english"}};
+
+// clang-format off
+constexpr auto kStrings = StringPackages<kLanguages,
+    Level2Messages>();
+
+constexpr std::initializer_list<CommandRow> kCommands = {
+};
+// clang-format on
+
+constexpr BuiltinAliasEntry kAliases[] = {{u"del", u"rm"},   {u"dir", u"ls"},     {u"copy", u"cp"},
+                                          {u"md", u"mkdir"}, {u"cd..", u"cd .."}, {u"cd\\", u"cd \\"},
+                                          {u"ren", u"mv"},   {u"move", u"mv"},    {u"mount", u"map"}};
+
+}  // namespace
+
+constinit CommandSet Level2{
+    .PackageListGuid = "F95A7CCC-4C55-4426-A7B4-DC8961950BAE"_guid,
+    .Strings = kStrings,
+    .ManFileName = u"ShellCommands",
+    .Complaints = {Level2Text.UnknownFlag, Level2Text.TooFew, Level2Text.TooMany, Level2Text.InvalidArgument,
+                   Level2Text.MissingValue},
+    .Commands = kCommands,
+    .Aliases = kAliases,
+};
