@@ -1,0 +1,19 @@
+// Takes the input both as a stored device path and as typed text.
+#include <string>
+
+#include "lib/base/DevicePathText.h"
+#include "tests/support/TestMachine.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
+  static const TestMachine Firmware;
+  if (const auto Stored = DevicePathView::FromBytes({Data, Size}))
+    (void)PlatDevicePathFromText(PlatDevicePathToText(*Stored, {.DisplayOnly = Size % 2 == 0, .AllowShortcuts = true}));
+
+  // Whatever text makes must be a well-formed path, with no end node before its own.
+  if (const auto Typed = PlatDevicePathFromText(std::u16string(Data, Data + Size))) {
+    if (DevicePathView::FromBytes(Typed->Bytes()).value() != *Typed)
+      std::abort();
+    (void)PlatDevicePathToText(*Typed);
+  }
+  return 0;
+}
