@@ -15,12 +15,12 @@ class ConsoleHistory {
   // How many rows lie above the live screen.
   UINTN OriginalStartRow() const { return mOriginalStartRow; }
 
-  void Record(TextView Output, INT32 Attribute);
+  // Before is the console's cursor and attribute as they were when it was given the text.
+  void Record(TextView Output, const SIMPLE_TEXT_OUTPUT_MODE& Before);
   void ClearScreen(INT32 Attribute);
-  void MoveCursor(UINTN Column, UINTN Row);
 
-  // Draws on a cleared console the screenful that begins at StartRow, and puts the cursor where it was recorded.
-  EFI_STATUS Paint(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN StartRow);
+  // Draws on a cleared console the screenful that begins at StartRow.
+  void Paint(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN StartRow);
 
  private:
   struct Cell {
@@ -30,7 +30,7 @@ class ConsoleHistory {
 
   std::span<Cell> RowCells(UINTN Row);
   void BlankRow(UINTN Row, INT32 Attribute);
-  void FeedLine(INT32 Attribute);
+  UINTN FeedLine(UINTN CursorRow, INT32 Attribute);
   static EFI_STATUS PaintRow(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN Row, std::span<const Cell> Cells);
 
   Vector<Cell> mCells;  // A ring of rows, so that dropping the oldest moves nothing.
@@ -39,6 +39,4 @@ class ConsoleHistory {
   UINTN mOriginalStartRow = 0;
   UINTN mColsPerScreen = 0;
   UINTN mRowsPerScreen = 0;
-  UINTN mCursorColumn = 0;  // On the live screen.
-  UINTN mCursorRow = 0;
 };

@@ -20,7 +20,7 @@ class ConsoleLogState : public EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, Pinned {
 
   // By half a screen.
   void ScrollHistoryView(bool Forward);
-  void ReturnToLiveView();
+  void ReturnToLiveView() { RepaintScreenFromLog(0); }
 
  private:
   EFI_STATUS LoggerReset(BOOLEAN ExtendedVerification);
@@ -33,7 +33,7 @@ class ConsoleLogState : public EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, Pinned {
   EFI_STATUS LoggerSetCursorPosition(UINTN Column, UINTN Row);
   EFI_STATUS LoggerEnableCursor(BOOLEAN Visible);
 
-  EFI_STATUS ResizeHistoryBuffers();
+  void HoldWhileHalted() const;
   EFI_STATUS WriteAndLog(const CHAR16* String);
   EFI_STATUS WriteInPages(TextView Rest);
   EFI_STATUS AskToContinue();
@@ -43,8 +43,8 @@ class ConsoleLogState : public EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL, Pinned {
   const EFI_HANDLE mOldConHandle;
   const UINTN mScreenCount;
   ConsoleHistory mHistory;
-  UINTN mRowsBack = 0;  // How far the view is scrolled from the live screen.
-  bool mCursorVisible = false;
+  UINTN mRowsBack = 0;                  // How far the view is scrolled from the live screen.
+  SIMPLE_TEXT_OUTPUT_MODE mLiveMode{};  // The cursor and attribute to come back to.
   bool mEnabled = true;
   UINTN mRowCounter = 0;  // Rows since the last page break.
   InstalledProtocol mInstalled;

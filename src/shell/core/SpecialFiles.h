@@ -3,8 +3,6 @@
 
 #include "lib/base/File.h"
 
-inline constexpr CHAR16 kTextFileMark = 0xFEFF;
-
 // Closing these does nothing.
 extern EFI_FILE_PROTOCOL StdInFile;
 extern EFI_FILE_PROTOCOL StdOutFile;

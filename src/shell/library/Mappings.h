@@ -36,3 +36,6 @@ Result<Vector<const EFI_DEVICE_PATH_PROTOCOL*>> SortedDevicePaths(const EFI_GUID
 
 // Forgets every name and names every device afresh. EFI_NOT_FOUND when there is none.
 EFI_STATUS RebuildMappings();
+
+// What a path has up to and including its first ":"; empty when it has none.
+constexpr TextView MapNameOf(TextView Path) { return Path.substr(0, Path.find(u':') + 1); }
