@@ -15,7 +15,7 @@
 #include <span>
 #include <string_view>
 
-#include "uefi/Types.h"
+#include "uefi/hii/Package.h"
 
 struct HiiLanguage {
   std::string_view Code;
@@ -86,10 +86,6 @@ class StringPackageWriter {
 
  private:
   static constexpr EFI_STRING_ID kLanguageNameId = 1;
-  static constexpr UINT32 kStringsPackageType = 0x04;
-  static constexpr UINTN kLanguageWindowSize = 16 * sizeof(CHAR16);
-  static constexpr UINTN kFixedHeaderSize = 3 * sizeof(UINT32) + kLanguageWindowSize + sizeof(EFI_STRING_ID);
-  enum BlockType : UINT8 { kEnd = 0x00, kStringScsu = 0x10, kStringUcs2 = 0x14, kSkip2 = 0x21 };
 
   // Never defined: the compiler names the one that a faulty table reaches.
   static void StringIdIsZeroOrUsedTwice();
@@ -121,11 +117,11 @@ class StringPackageWriter {
 
   constexpr void WritePackage(std::string_view Code, std::span<const StringRow> Rows) {
     const UINTN Start = mSize;
-    const UINTN HeaderSize = kFixedHeaderSize + Code.size() + 1;
+    const UINTN HeaderSize = sizeof(EFI_HII_STRING_PACKAGE_HDR) + Code.size() + 1;
     Put(0, sizeof(UINT32));
     Put(HeaderSize, sizeof(UINT32));
     Put(HeaderSize, sizeof(UINT32));  // The blocks follow at once.
-    Put(0, kLanguageWindowSize);
+    Put(0, sizeof(EFI_HII_STRING_PACKAGE_HDR::LanguageWindow));
     Put(kLanguageNameId, sizeof(EFI_STRING_ID));
     for (const char Character : Code)
       Put(Character);
@@ -138,14 +134,14 @@ class StringPackageWriter {
       if (Row.Id < NextId)
         StringIdIsZeroOrUsedTwice();
       if (Row.Id > NextId) {
-        Put(kSkip2);
+        Put(EFI_HII_SIBT_SKIP2);
         Put(Row.Id - NextId, sizeof(UINT16));
       }
       Row.Message != nullptr ? WriteMessage(Row.Message) : WritePage(Row.Page);
       NextId = Row.Id + 1;
     }
-    Put(kEnd);
-    Patch(Start, kStringsPackageType << 24 | (mSize - Start));
+    Put(EFI_HII_SIBT_END);
+    Patch(Start, EFI_HII_PACKAGE_HEADER::Of(EFI_HII_PACKAGE_STRINGS, mSize - Start).LengthAndType);
   }
 
   constexpr void WriteMessage(const CHAR16* Message) {
@@ -153,14 +149,14 @@ class StringPackageWriter {
     while (IsPlain(*FirstOther))
       ++FirstOther;
     const bool Plain = *FirstOther == 0;
-    Put(Plain ? kStringScsu : kStringUcs2);
+    Put(Plain ? EFI_HII_SIBT_STRING_SCSU : EFI_HII_SIBT_STRING_UCS2);
     do
       Put(*Message, Plain ? sizeof(CHAR8) : sizeof(CHAR16));
     while (*Message++ != 0);
   }
 
   constexpr void WritePage(std::string_view Page) {
-    Put(kStringScsu);
+    Put(EFI_HII_SIBT_STRING_SCSU);
     for (const char Character : Page) {
       if (!IsPlain(Character))
         PageIsNotPrintableAscii();
