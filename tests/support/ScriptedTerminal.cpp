@@ -82,7 +82,7 @@ void ScriptedTerminal::OnCell(ScreenPosition Position) {
 
 void ScriptedTerminal::OnNextRow(RowChange Change) {
   if (Change.Wrapped || Change.Scrolled)
-    Overruns.push_back((Change.Scrolled ? "scrolled after: " : "wrapped after: ") + OpenLine());
+    Overruns.push_back((Change.Scrolled ? "scrolled after: " : "wrapped after: ") + Row(Cursor().Row - 1));
   TranscribedTerminal::OnNextRow(Change);
 }
 

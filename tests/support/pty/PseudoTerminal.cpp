@@ -18,11 +18,12 @@ constexpr int kPatienceMilliseconds = 60'000;
 
 winsize WindowOf(ScreenSize Size) { return {static_cast<UINT16>(Size.Rows), static_cast<UINT16>(Size.Columns)}; }
 
-constexpr VTermScreenCallbacks kCallbacks{.settermprop = [](VTermProp Property, VTermValue* Value, void* CursorVisible) {
-  if (Property == VTERM_PROP_CURSORVISIBLE)
-    *static_cast<bool*>(CursorVisible) = Value->boolean;
-  return 1;
-}};
+constexpr VTermScreenCallbacks kCallbacks{
+    .settermprop = [](VTermProp Property, VTermValue* Value, void* CursorVisible) {
+      if (Property == VTERM_PROP_CURSORVISIBLE)
+        *static_cast<bool*>(CursorVisible) = Value->boolean;
+      return 1;
+    }};
 
 }  // namespace
 
@@ -37,7 +38,8 @@ PseudoTerminal::PseudoTerminal(ScreenSize Size, const std::function<int()>& Body
   if (mChild == 0) {
     close(Master);
     login_tty(Slave);
-    _exit(Body());
+    // An exception must not carry the child back into the test.
+    [&]() noexcept { _exit(Body()); }();
   }
   close(Slave);
 
@@ -92,7 +94,8 @@ std::string PseudoTerminal::Rows() const {
   std::string Text;
   for (int Row = 0; Row < RowCount; ++Row) {
     std::string Line(Columns * sizeof(char32_t), 0);
-    Line.resize(vterm_screen_get_text(vterm_obtain_screen(mEmulator), Line.data(), Line.size(), {Row, Row + 1, 0, Columns}));
+    Line.resize(
+        vterm_screen_get_text(vterm_obtain_screen(mEmulator), Line.data(), Line.size(), {Row, Row + 1, 0, Columns}));
     Text += Line.substr(0, Line.find_last_not_of(' ') + 1) + '\n';
   }
   return Text.substr(0, Text.find_last_not_of('\n') + 2);

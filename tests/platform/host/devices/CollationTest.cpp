@@ -24,10 +24,20 @@ TEST_F(English, Patterns) {
     std::string Text, Pattern;
     bool Matches;
   } Cases[] = {
-      {"", "", true},          {"", "**", true},           {"", "?", false},          {"a", "", false},
-      {"Boot.EFI", "*.efi", true}, {"a.efi.bak", "*.efi", false}, {"abab", "*ab", true},  {"abc", "a?c*", true},
-      {"Q", "[a-z]", true},    {"5", "[a-z]", false},      {"-", "[a-]", true},       {"x1", "[xyz][0-9]", true},
-      {"a", "[a", false},      {"é", "É", true},
+      {"", "", true},
+      {"", "**", true},
+      {"", "?", false},
+      {"a", "", false},
+      {"Boot.EFI", "*.efi", true},
+      {"a.efi.bak", "*.efi", false},
+      {"abab", "*ab", true},
+      {"abc", "a?c*", true},
+      {"Q", "[a-z]", true},
+      {"5", "[a-z]", false},
+      {"-", "[a-]", true},
+      {"x1", "[xyz][0-9]", true},
+      {"a", "[a", false},
+      {"é", "É", true},
       {std::string(80, 'a'), "*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*a*b", false},
   };
   for (const auto& [Text, Pattern, Matches] : Cases)

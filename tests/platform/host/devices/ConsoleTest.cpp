@@ -31,7 +31,9 @@ TEST(Console, OffersTheModesThatFitAndStartsInTheTerminalsOwn) {
     for (INT32 Mode = 0; Mode < Out->Mode->MaxMode; ++Mode) {
       UINTN Columns, Rows;
       Modes += Mode == Out->Mode->Mode ? "*" : "";
-      Modes += EFI_ERROR(Out->QueryMode(Out, Mode, &Columns, &Rows)) ? "- " : std::to_string(Columns) + "x" + std::to_string(Rows) + " ";
+      Modes += EFI_ERROR(Out->QueryMode(Out, Mode, &Columns, &Rows))
+                   ? "- "
+                   : std::to_string(Columns) + "x" + std::to_string(Rows) + " ";
     }
     EXPECT_EQ(Modes, Expected);
     EXPECT_EQ(Out->SetMode(Out, Out->Mode->MaxMode), EFI_UNSUPPORTED);
@@ -51,7 +53,8 @@ TEST(Console, WrapsScrollsAndKnowsWideGlyphs) {
   EXPECT_EQ(It.Screen.At(5, 2).Attribute, 0x1E);
   EXPECT_EQ(Out->Mode->CursorColumn, 1);
   EXPECT_EQ(Out->Mode->CursorRow, 2);
-  EXPECT_EQ(It.Screen.Overruns, (std::vector<std::string>{"wrapped after: abcdef", "scrolled after: abcdefgh中文", "cursor to column 6, row 0"}));
+  EXPECT_EQ(It.Screen.Overruns,
+            (std::vector<std::string>{"wrapped after: abcdef", "scrolled after: gh中文", "cursor to column 6, row 0"}));
 }
 
 TEST(Console, TheTranscriptShowsTheOutcomeOfEditing) {
@@ -75,7 +78,8 @@ TEST(Console, DecodesTheKeysOfCommonTerminals) {
       {"é─\xC3z", {{0, 0xE9}, {0, 0x2500}, {0, 0xFFFD}, {0, 'z'}}},
       {"\033[A\033OB\033[1;5C\033[3;2~", {{1, 0}, {2, 0}, {3, 0}, {8, 0}}},
       {"\033[1~\033[F\033[2~\033[5~\033[6~", {{5, 0}, {6, 0}, {7, 0}, {9, 0}, {10, 0}}},
-      {"\033OP\033[[B\033[13~\033[15~\033[17~\033[21~\033[24~", {{11, 0}, {12, 0}, {13, 0}, {15, 0}, {16, 0}, {20, 0}, {22, 0}}},
+      {"\033OP\033[[B\033[13~\033[15~\033[17~\033[21~\033[24~",
+       {{11, 0}, {12, 0}, {13, 0}, {15, 0}, {16, 0}, {20, 0}, {22, 0}}},
       {"\033\033[D\033y\033Ok\033", {{23, 0}, {4, 0}, {23, 0}, {0, 'y'}, {23, 0}, {0, 'O'}, {0, 'k'}, {23, 0}}},
       {"\033[200~x", {{0, 'x'}}},
   };
@@ -138,7 +142,8 @@ TEST(Console, TakesItsLineSettingsFromTheStoredVariable) {
                               MSG_VENDOR_DEVICE_PATH{.Guid = EFI_VT_100_GUID};
   ScriptedTerminal Screen;
   Bench It;
-  It.System.RuntimeServices->SetVariable(u"ConOut", &EFI_GLOBAL_VARIABLE, 7, Stored.Bytes().size(), Stored.Bytes().data());
+  It.System.RuntimeServices->SetVariable(u"ConOut", &EFI_GLOBAL_VARIABLE, 7, Stored.Bytes().size(),
+                                         Stored.Bytes().data());
   It.Host.Attach<Console>(Screen);
   EXPECT_TRUE(Stored.IsTaken(*It.System.BootServices));
 

@@ -16,7 +16,8 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 using FilePointer = EFI_FILE_PROTOCOL*;
 
-constexpr UINT64 kRead = EFI_FILE_MODE_READ, kWrite = kRead | EFI_FILE_MODE_WRITE, kCreate = kWrite | EFI_FILE_MODE_CREATE;
+constexpr UINT64 kRead = EFI_FILE_MODE_READ, kWrite = kRead | EFI_FILE_MODE_WRITE,
+                 kCreate = kWrite | EFI_FILE_MODE_CREATE;
 
 // File information with room for a name.
 struct Info {
@@ -112,7 +113,8 @@ TEST_F(Storage, NothingLeadsOutOfTheDirectory) {
   fs::create_symlink("../planted", Top / "dangling");
   fs::create_directory_symlink("..", Top / "up");
   const FilePointer File = Open("dir\\file.txt", kWrite).value();
-  for (const char* Path : {"..\\secret", "dir\\..\\..\\secret", "../secret", "link", "up\\secret", "dangling", "up\\new"}) {
+  for (const char* Path :
+       {"..\\secret", "dir\\..\\..\\secret", "../secret", "link", "up\\secret", "dangling", "up\\new"}) {
     EXPECT_FALSE(Open(Path)) << Path;
     EXPECT_FALSE(Open(Path, kCreate)) << Path;
     EXPECT_NE(Rename(File, std::string("\\") + Path), EFI_SUCCESS) << Path;
