@@ -106,8 +106,8 @@ EFI_STATUS VolumeFile::OnOpen(EFI_FILE_PROTOCOL** NewHandle, const CHAR16* FileN
   return EFI_SUCCESS;
 }
 
-Result<VolumeFile::Place> VolumeFile::Resolve(NodePointer Start, std::u16string_view Path) {
-  Place Where{Path.starts_with(u'\\') ? mTree.Root() : std::move(Start)};
+Result<VolumeFile::Place> VolumeFile::Resolve(const NodePointer& Start, std::u16string_view Path) {
+  Place Where{Path.starts_with(u'\\') ? mTree.Root() : Start};
   while (!Path.empty()) {
     const std::u16string_view Element = Path.substr(0, Path.find(u'\\'));
     Path.remove_prefix(std::min(Element.size() + 1, Path.size()));

@@ -28,7 +28,7 @@ class VolumeFile final : public EFI_FILE_PROTOCOL {
   EFI_STATUS OnSetInfo(const EFI_GUID* InformationType, UINTN BufferSize, const void* Buffer);
   EFI_STATUS OnFlush();
 
-  Result<Place> Resolve(NodePointer Start, std::u16string_view Path);
+  Result<Place> Resolve(const NodePointer& Start, std::u16string_view Path);
   Result<NodePointer> Step(const NodePointer& From, std::u16string_view Name);
   Result<NodePointer> Create(const Place& Where, UINT64 Attributes);
   EFI_STATUS Remove();
