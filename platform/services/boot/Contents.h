@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "uefi/Types.h"
+#include "platform/services/pcd/PlatformDatabase.h"
 
 enum class FileKind {
   Service,      // A driver of the platform's, built into services/.
@@ -15,6 +15,7 @@ struct FirmwareFile {
   std::string_view Name;
   EFI_GUID Guid;
   FileKind Kind;
+  std::span<const UINT8> Raw;
 };
 
 inline constexpr EFI_GUID kFirmwareVolumeName = "0EDB13BF-4173-48A8-A1F4-5DDE7CDDAFA1"_guid;
@@ -22,9 +23,10 @@ inline constexpr EFI_GUID kFirmwareVolumeName = "0EDB13BF-4173-48A8-A1F4-5DDE7CD
 // Services and drivers start in this order, each after those that it needs. A file that was not built is left out.
 inline constexpr FirmwareFile kFirmwareFiles[] = {
     {"CoreServices", "074D3E08-5D43-4951-BDFD-8A21E4EAEF58"_guid, FileKind::Service},
+    {"VariableLock", "5D0E6A41-7B2C-4F93-8C15-A94E3B70D6C8"_guid, FileKind::Service},
     {"HiiServices", "5B0F6A2E-93C4-4D71-8E58-C1A7D3402F96"_guid, FileKind::Service},
 
-    {"Tuneboard", "80CF7257-87AB-47F9-A3FE-D50B76D89541"_guid, FileKind::Driver},
+    {"Tuneboard", kTuneboardFileGuid, FileKind::Driver, kBootServicesPcdDatabase},
     {"Formwright", "49C2B9CB-8E65-425F-B1D6-AE8563BA118B"_guid, FileKind::Driver},
     {"Tagmaster", "B2761223-2F72-433E-8FE0-CC15C42EDE4B"_guid, FileKind::Driver},
     {"Netherd", "E6199B7C-9DAF-4257-B991-8A48BAF2A9D7"_guid, FileKind::Driver},

@@ -10,11 +10,11 @@ namespace {
 constexpr UINTN kNameCapacity = 32;
 static_assert(std::ranges::all_of(kFirmwareFiles, [](const auto& File) { return File.Name.size() < kNameCapacity; }));
 
-ConstByteSpan ReadFromShelf(FileSource& Source, const FirmwareFile& File, std::string_view Extension) {
+ConstByteSpan ReadFromShelf(FileSource& Source, const FirmwareFile& File) {
   const std::string_view Shelf = File.Kind == FileKind::Service ? "services/" : "images/";
   char Path[2 * kNameCapacity];
   char* End = Path;
-  for (const std::string_view Piece : {Shelf, File.Name, Extension})
+  for (const std::string_view Piece : {Shelf, File.Name, std::string_view(".efi")})
     End = std::ranges::copy(Piece, End).out;
   return Source.Read({Path, End});
 }
@@ -84,7 +84,7 @@ class Sections {
   ConstByteSpan Data(EFI_SECTION_TYPE Type) const {
     if (Type == EFI_SECTION_USER_INTERFACE)
       return {reinterpret_cast<const UINT8*>(mName), (mFile.Name.size() + 1) * sizeof(CHAR16)};
-    return ReadFromShelf(mSource, mFile, Type == EFI_SECTION_PE32 ? ".efi" : ".raw");
+    return Type == EFI_SECTION_PE32 ? ReadFromShelf(mSource, mFile) : mFile.Raw;
   }
 
   // The size has 24 bits. A section too large for them, as a sanitized image can be, has a second word for it.
@@ -121,7 +121,7 @@ FirmwareVolume::FirmwareVolume(EFI_BOOT_SERVICES& Services, FileSource& Source)
       mServices(Services),
       mSource(Source) {}
 
-ConstByteSpan FirmwareVolume::Image(const FirmwareFile& File) { return ReadFromShelf(mSource, File, ".efi"); }
+ConstByteSpan FirmwareVolume::Image(const FirmwareFile& File) { return ReadFromShelf(mSource, File); }
 
 const FirmwareFile* FirmwareVolume::Find(const EFI_GUID& Name) {
   const auto* File = std::ranges::find(kFirmwareFiles, Name, &FirmwareFile::Guid);

@@ -16,7 +16,7 @@ class FileSource {
   ~FileSource() = default;
 };
 
-// A file has up to three sections: NAME.efi as its image, its name, and NAME.raw as raw data. Nothing is read from
+// A file has up to three sections: NAME.efi as its image, its name, and its row's raw data. Nothing is read from
 // the source before it is asked for.
 class FirmwareVolume : public EFI_FIRMWARE_VOLUME2_PROTOCOL {
  public:

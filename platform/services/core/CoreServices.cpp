@@ -3,6 +3,7 @@
 #include "lib/base/Function.h"
 #include "lib/base/Protocol.h"
 #include "platform/services/core/DevicePathProtocols.h"
+#include "platform/services/pcd/PlatformDatabase.h"
 #include "uefi/DxeServices.h"
 #include "uefi/Hob.h"
 
@@ -10,9 +11,11 @@ namespace {
 
 DXE_SERVICES mDxeServices;
 
-// No phase comes before the loader, so there is only the boot mode to hand over.
+// No phase comes before the loader, so the hand-over is made here: the boot mode and the pre-boot settings.
 struct {
   EFI_HOB_HANDOFF_INFO_TABLE Handoff;
+  EFI_HOB_GUID_TYPE Settings;
+  std::remove_const_t<decltype(kPreBootPcdDatabase)> SettingsData;
   EFI_HOB_GENERIC_HEADER End;
 } mHobList;
 
@@ -24,9 +27,7 @@ EFI_STATUS InstallDxeServices() {
   std::ranges::fill(mDxeServices.LaterServices, kUnsupported);
   // The loader has started every driver of the volume.
   mDxeServices.Dispatch = [] { return EFI_NOT_FOUND; };
-  UINT32 Crc = 0;
-  TRY(gBS->CalculateCrc32(&mDxeServices, sizeof mDxeServices, &Crc));
-  mDxeServices.Hdr.CRC32 = Crc;
+  RefreshTableHeaderCrc(mDxeServices.Hdr);
   return gBS->InstallConfigurationTable(&DXE_SERVICES::Guid, &mDxeServices);
 }
 
@@ -35,6 +36,8 @@ EFI_STATUS InstallHobList() {
                       .Version = EFI_HOB_HANDOFF_TABLE_VERSION,
                       .BootMode = BOOT_WITH_FULL_CONFIGURATION,
                       .EfiEndOfHobList = reinterpret_cast<EFI_PHYSICAL_ADDRESS>(&mHobList.End)};
+  mHobList.Settings = {{EFI_HOB_TYPE_GUID_EXTENSION, sizeof mHobList.Settings + sizeof mHobList.SettingsData}, kPcdDatabaseHobGuid};
+  mHobList.SettingsData = kPreBootPcdDatabase;
   mHobList.End = {EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof mHobList.End};
   return gBS->InstallConfigurationTable(&HOB_LIST_GUID, &mHobList);
 }

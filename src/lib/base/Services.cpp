@@ -25,6 +25,13 @@ EFI_STATUS SetUnloadHandler(EFI_STATUS (*Unload)(EFI_HANDLE)) {
   return EFI_SUCCESS;
 }
 
+void RefreshTableHeaderCrc(EFI_TABLE_HEADER& Header) {
+  Header.CRC32 = 0;
+  UINT32 Crc = 0;
+  gBS->CalculateCrc32(&Header, Header.HeaderSize, &Crc);
+  Header.CRC32 = Crc;
+}
+
 void* PlatConfigTableLookup(const EFI_GUID& TableGuid) {
   for (const auto& [Guid, Table] : std::span(gST->ConfigurationTable, gST->NumberOfTableEntries))
     if (Guid == TableGuid)

@@ -17,5 +17,8 @@ void BindServices(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable, const C
 // Lets UnloadImage remove this image, by calling Unload.
 EFI_STATUS SetUnloadHandler(EFI_STATUS (*Unload)(EFI_HANDLE ImageHandle));
 
+// Whoever changes one of the standard tables calls this afterwards.
+void RefreshTableHeaderCrc(EFI_TABLE_HEADER& Header);
+
 // The configuration table with this GUID, or nullptr.
 void* PlatConfigTableLookup(const EFI_GUID& TableGuid);

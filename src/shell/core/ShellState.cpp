@@ -11,10 +11,3 @@ const CHAR16* KeepUntilCommandEnds(Text Lent) {
     return nullptr;
   return Kept.back().CStr();
 }
-
-void RefreshTableHeaderCrc(EFI_TABLE_HEADER& Header) {
-  Header.CRC32 = 0;
-  UINT32 Crc = 0;
-  gBS->CalculateCrc32(&Header, Header.HeaderSize, &Crc);
-  Header.CRC32 = Crc;
-}

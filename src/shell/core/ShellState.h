@@ -65,6 +65,3 @@ class CommandBuffers : Pinned {
  private:
   const UINTN mEarlier;
 };
-
-// To be called after every change to the system table.
-void RefreshTableHeaderCrc(EFI_TABLE_HEADER& Header);
