@@ -32,7 +32,7 @@ TEST(Parse, Addresses) {
     UINT8 Expected[16];
     const bool Valid = inet_pton(Family, ToUtf8(Written).c_str(), Expected) == 1;
     ASSERT_EQ(Parsed && Parsed->Rest.empty(), Valid) << ToUtf8(Written);
-    EXPECT_TRUE(!Valid || std::memcmp(&Parsed->Address, Expected, sizeof Parsed->Address) == 0) << ToUtf8(Written);
+    EXPECT_TRUE(!Valid || PlatMemCompare(&Parsed->Address, Expected, sizeof Parsed->Address) == 0) << ToUtf8(Written);
   };
   for (const auto* Written : {u"10.0.2.255", u"1.2.3", u"1.2.3.4.", u"1.2.3.256", u"1..2.3", u"::", u"::1", u"fe80::", u"1:2::7:8", u"1:2:3:4:5:6:7:8",
                               u"1:2:3:4:5:6:7", u"1:2:3:4:5:6:7:8:9", u"1::2::3", u"1:2:3:4::5:6:7:8", u"00001::", u"1:", u":1"}) {
