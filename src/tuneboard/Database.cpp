@@ -86,7 +86,9 @@ void PcdSetSku(UINTN SkuId) {
     return;
   if (Current != 0) {
     PlatDebugPrint(DEBUG_ERROR, "Tuneboard - The SKU Id could be changed only once.");
-    PlatDebugPrint(DEBUG_ERROR, "Tuneboard - The SKU Id was set to 0x%lx already, it could not be set to 0x%lx any more.", Current, SkuId);
+    PlatDebugPrint(DEBUG_ERROR,
+                   "Tuneboard - The SKU Id was set to 0x%lx already, it could not be set to 0x%lx any more.", Current,
+                   SkuId);
   }
   ASSERT(Current == 0);
 

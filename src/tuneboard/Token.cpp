@@ -85,7 +85,8 @@ EFI_STATUS Token::StoreInVariable(ConstByteSpan Value) const {
   }
   Buffer Content = TRY(std::move(Variable));
   TRY(PutField(Content, Head().ValueOffset, Value));
-  return WriteVariable(VariableName().data(), VariableGuid(), Head().Attributes != 0 ? Head().Attributes : Attributes, Content);
+  return WriteVariable(VariableName().data(), VariableGuid(), Head().Attributes != 0 ? Head().Attributes : Attributes,
+                       Content);
 }
 
 // The defaults of all tokens in this token's variable; where two overlap, the later wins. This token counts with

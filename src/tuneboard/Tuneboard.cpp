@@ -18,7 +18,9 @@ T PcdSpaceGet(const EFI_GUID* Guid, UINTN TokenNumber) {
 }
 
 void* PcdSpaceGetPtr(const EFI_GUID* Guid, UINTN TokenNumber) { return ReadExTokenValue(Guid, TokenNumber, 0); }
-UINTN PcdSpaceGetSize(const EFI_GUID* Guid, UINTN TokenNumber) { return Token(ResolveExToken(Guid, TokenNumber)).Size(); }
+UINTN PcdSpaceGetSize(const EFI_GUID* Guid, UINTN TokenNumber) {
+  return Token(ResolveExToken(Guid, TokenNumber)).Size();
+}
 
 template <class T>
 EFI_STATUS PcdSpaceSet(const EFI_GUID* Guid, UINTN TokenNumber, T Value) {
@@ -35,11 +37,13 @@ template <auto SpaceOperation>
 constexpr auto kLocal = [](auto... Arguments) { return SpaceOperation(nullptr, Arguments...); };
 
 constexpr PCD_SPACE_GETTERS kGetters = {
-    PcdSpaceGet<UINT8>, PcdSpaceGet<UINT16>, PcdSpaceGet<UINT32>, PcdSpaceGet<UINT64>, PcdSpaceGetPtr, PcdSpaceGet<BOOLEAN>, PcdSpaceGetSize,
+    PcdSpaceGet<UINT8>, PcdSpaceGet<UINT16>,  PcdSpaceGet<UINT32>, PcdSpaceGet<UINT64>,
+    PcdSpaceGetPtr,     PcdSpaceGet<BOOLEAN>, PcdSpaceGetSize,
 };
 
 constexpr PCD_SPACE_SETTERS kSetters = {
-    PcdSpaceSet<UINT8>, PcdSpaceSet<UINT16>, PcdSpaceSet<UINT32>, PcdSpaceSet<UINT64>, PcdSpaceSetPtr, PcdSpaceSet<BOOLEAN>,
+    PcdSpaceSet<UINT8>,  PcdSpaceSet<UINT16>, PcdSpaceSet<UINT32>,
+    PcdSpaceSet<UINT64>, PcdSpaceSetPtr,      PcdSpaceSet<BOOLEAN>,
 };
 
 constexpr PcdProtocol kPcdProtocol = {
@@ -85,8 +89,10 @@ EFI_STATUS Start() {
   BuildDatabase();
   TRY(CreateCallbackTable());
   EFI_HANDLE Handle = nullptr;
-  TRY(gBS->InstallMultipleProtocolInterfaces(&Handle, &PcdProtocol::Guid, &kPcdProtocol, &EFI_PCD_PROTOCOL::Guid, &kPiPcdProtocol, nullptr));
-  TRY(gBS->InstallMultipleProtocolInterfaces(&Handle, &GetPcdInfoProtocol::Guid, &kInfoProtocol, &EFI_GET_PCD_INFO_PROTOCOL::Guid, &kPiInfoProtocol, nullptr));
+  TRY(gBS->InstallMultipleProtocolInterfaces(&Handle, &PcdProtocol::Guid, &kPcdProtocol, &EFI_PCD_PROTOCOL::Guid,
+                                             &kPiPcdProtocol, nullptr));
+  TRY(gBS->InstallMultipleProtocolInterfaces(&Handle, &GetPcdInfoProtocol::Guid, &kInfoProtocol,
+                                             &EFI_GET_PCD_INFO_PROTOCOL::Guid, &kPiInfoProtocol, nullptr));
   mVariableLockArrival = TRY(PlatProtocolNotifyEvent(VariableLockProtocol::Guid, TPL_CALLBACK, OnVariableLockReady));
   return EFI_SUCCESS;
 }

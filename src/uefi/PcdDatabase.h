@@ -1,5 +1,6 @@
 // The layout of a configuration database part, as the platform's build hands it to Tuneboard. The pre-boot (PEI)
-// part arrives in a HOB, the boot-services (DXE) part in the driver's firmware file. Offsets count from the part's start.
+// part arrives in a HOB, the boot-services (DXE) part in the driver's firmware file. Offsets count from the part's
+// start.
 #pragma once
 
 #include "uefi/Types.h"

@@ -30,9 +30,9 @@ constexpr EFI_GUID kVendor = "33333333-3333-3333-3333-333333333333"_guid;
 const std::string kPei =
     "00000000000000000000000000000000 07000000 7C000000 0000000000000000 7C000000 00000000"
     " 50000000 64000000 6C000000 7C000000 7C000000 7C000000 00000000 0300 0100 0100 000000000000"
-    " 5C001001 60000044 5E000002"          // 80: tokens 1 (boolean), 2 (product data) and 3 (16 bits, ex)
-    " 01 00 3412 00100000"                 // 92: their data
-    " 20000000 0300 0000"                  // 100: ex token 0x20 is token 3
+    " 5C001001 60000044 5E000002"         // 80: tokens 1 (boolean), 2 (product data) and 3 (16 bits, ex)
+    " 01 00 3412 00100000"                // 92: their data
+    " 20000000 0300 0000"                 // 100: ex token 0x20 is token 3
     " 11111111111111111111111111111111";  // 108: its space
 const std::string kDxe =
     "3C197D3C2C68144CA68F552DEA4F437E 07000000 80000000 0000000000000000 80000000 08000000"
@@ -49,7 +49,8 @@ class Tuneboard : public MachineTest {
     Add(EFI_HOB_HANDOFF_INFO_TABLE{{EFI_HOB_TYPE_HANDOFF, sizeof(EFI_HOB_HANDOFF_INFO_TABLE)}});
     for (Bytes Data : Hobs) {
       Data.resize((Data.size() + 7) / 8 * 8);
-      Add(EFI_HOB_GUID_TYPE{{EFI_HOB_TYPE_GUID_EXTENSION, static_cast<UINT16>(sizeof(EFI_HOB_GUID_TYPE) + Data.size())}, kPcdDatabaseHobGuid});
+      Add(EFI_HOB_GUID_TYPE{{EFI_HOB_TYPE_GUID_EXTENSION, static_cast<UINT16>(sizeof(EFI_HOB_GUID_TYPE) + Data.size())},
+                            kPcdDatabaseHobGuid});
       std::ranges::copy(Data, std::back_inserter(mHobList));
     }
     Add(EFI_HOB_GENERIC_HEADER{EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof(EFI_HOB_GENERIC_HEADER)});
@@ -58,7 +59,8 @@ class Tuneboard : public MachineTest {
     gBS->InstallConfigurationTable(&HOB_LIST_GUID, mHobList.data());
 
     const EFI_HANDLE Image = Load("Tuneboard");
-    Find<EFI_LOADED_IMAGE_PROTOCOL>(Image)->DeviceHandle = Install<EFI_FIRMWARE_VOLUME2_PROTOCOL>(&Keep<OneSection>(Dxe));
+    Find<EFI_LOADED_IMAGE_PROTOCOL>(Image)->DeviceHandle =
+        Install<EFI_FIRMWARE_VOLUME2_PROTOCOL>(&Keep<OneSection>(Dxe));
     ASSERT_SUCCESS(gBS->StartImage(Image, nullptr, nullptr));
     Pcd = Find<PcdProtocol>();
     Pi = Find<EFI_PCD_PROTOCOL>();
@@ -76,7 +78,8 @@ class Tuneboard : public MachineTest {
 
   std::string Describe(const EFI_GUID* Space, UINTN Number) {
     EFI_PCD_INFO Found{};
-    if (EFI_ERROR(Space ? Find<EFI_GET_PCD_INFO_PROTOCOL>()->GetInfo(Space, Number, &Found) : Info->GetInfo(Number, &Found)))
+    if (EFI_ERROR(Space ? Find<EFI_GET_PCD_INFO_PROTOCOL>()->GetInfo(Space, Number, &Found)
+                        : Info->GetInfo(Number, &Found)))
       return "not found";
     const Owned<CHAR8> Name(Found.PcdName);
     return std::to_string(Found.PcdType) + " " + std::to_string(Found.PcdSize) + " " + (Name ? Name.Get() : "-");
@@ -94,7 +97,8 @@ class Tuneboard : public MachineTest {
 
  private:
   struct OneSection : EFI_FIRMWARE_VOLUME2_PROTOCOL {
-    explicit OneSection(Bytes Raw) : EFI_FIRMWARE_VOLUME2_PROTOCOL{.ReadSection = Method<&OneSection::Read>}, Raw(Raw) {}
+    explicit OneSection(Bytes Raw)
+        : EFI_FIRMWARE_VOLUME2_PROTOCOL{.ReadSection = Method<&OneSection::Read>}, Raw(Raw) {}
     EFI_STATUS Read(const EFI_GUID* Name, EFI_SECTION_TYPE Type, UINTN, void** Data, UINTN* Size, UINT32*) {
       EXPECT_EQ(*Name, "80CF7257-87AB-47F9-A3FE-D50B76D89541"_guid);
       EXPECT_EQ(Type, 0x19);
@@ -184,7 +188,8 @@ TEST_P(TuneboardSku, IsAppliedToBothPartsOrNeither) {
 
 const SkuCase kSkuCases[] = {
     {"Both", kPeiDelta, kDxeDelta, kSku, true},
-    {"AfterAnUnalignedRecord", kPeiDelta, " 0700000000000000 0000000000000000 14000000 00000000" + kDxeDelta, kSku, true},
+    {"AfterAnUnalignedRecord", kPeiDelta, " 0700000000000000 0000000000000000 14000000 00000000" + kDxeDelta, kSku,
+     true},
     {"PatchOutsideThePart", kPeiDelta, " 0500000001000000 0000000000000000 1C000000 88000001 5C000077", kSku, true},
     {"LowBitsOnly", kPeiDelta, kDxeDelta, 5, false},
     {"OnlyPreBoot", kPeiDelta, "", kSku, false},
@@ -213,8 +218,17 @@ constexpr PcdToken kEarly[] = {
     {.Space = kOne, .Name = "Early", .Type = EFI_PCD_TYPE_8, .Number = 8, .ExTokenNumber = 10},
 };
 constexpr PcdToken kLate[] = {
-    {.Space = kOne, .Name = "Motto", .Type = EFI_PCD_TYPE_PTR, .Bytes = "abc", .MaximumSize = 6, .Variable = {u"Setup", kVendor, 4}},
-    {.Space = kOne, .Name = "Serial", .Type = EFI_PCD_TYPE_32, .Number = 99, .Variable = {u"Fixed", kVendor, 0, kVariableNvBs, true}},
+    {.Space = kOne,
+     .Name = "Motto",
+     .Type = EFI_PCD_TYPE_PTR,
+     .Bytes = "abc",
+     .MaximumSize = 6,
+     .Variable = {u"Setup", kVendor, 4}},
+    {.Space = kOne,
+     .Name = "Serial",
+     .Type = EFI_PCD_TYPE_32,
+     .Number = 99,
+     .Variable = {u"Fixed", kVendor, 0, kVariableNvBs, true}},
     {kOne, "Title", EFI_PCD_TYPE_PTR, 0, "title", 8},
     {.Space = kTwo, .Name = "Other", .Type = EFI_PCD_TYPE_64, .Number = 1, .ExTokenNumber = 10},
     {.Space = kOne, .Name = "Late", .Type = EFI_PCD_TYPE_32, .Number = 32, .ExTokenNumber = 5},
@@ -222,7 +236,9 @@ constexpr PcdToken kLate[] = {
 enum : UINTN { Flag = 1, Speed, Early, Motto, Serial, Title };
 
 class TuneboardTokens : public Tuneboard {
-  void SetUp() override { StartWith(Copy(LayOutPcdDatabase<kLate, Motto>()), {Copy(LayOutPcdDatabase<kEarly, Flag>())}); }
+  void SetUp() override {
+    StartWith(Copy(LayOutPcdDatabase<kLate, Motto>()), {Copy(LayOutPcdDatabase<kEarly, Flag>())});
+  }
 };
 
 TEST_F(TuneboardTokens, AreWalkedAndDescribed) {
@@ -241,10 +257,15 @@ TEST_F(TuneboardTokens, AreWalkedAndDescribed) {
   EXPECT_EQ(Spaces, (std::vector{kFirst, kSecond}));
   EXPECT_EQ(Space, nullptr);
 
-  const struct { const EFI_GUID* Space; UINTN Number; const char* Expected; } Cases[] = {
-      {nullptr, 0, "0 0 -"}, {nullptr, Speed, "1 2 One.Speed"}, {nullptr, Title, "5 5 One.Title"}, {nullptr, Early, "not found"},
-      {nullptr, 7, "not found"}, {&kSecond, 0, "0 0 Two"}, {&kSecond, 10, "3 8 Two.Other"}, {&kFirst, 10, "0 1 One.Early"},
-      {&kFirst, 5, "2 4 One.Late"}, {&kSecond, 5, "not found"},
+  const struct {
+    const EFI_GUID* Space;
+    UINTN Number;
+    const char* Expected;
+  } Cases[] = {
+      {nullptr, 0, "0 0 -"},           {nullptr, Speed, "1 2 One.Speed"}, {nullptr, Title, "5 5 One.Title"},
+      {nullptr, Early, "not found"},   {nullptr, 7, "not found"},         {&kSecond, 0, "0 0 Two"},
+      {&kSecond, 10, "3 8 Two.Other"}, {&kFirst, 10, "0 1 One.Early"},    {&kFirst, 5, "2 4 One.Late"},
+      {&kSecond, 5, "not found"},
   };
   for (const auto& [Space, Number, Expected] : Cases)
     EXPECT_EQ(Describe(Space, Number), Expected);

@@ -36,7 +36,8 @@ EFI_STATUS InstallHobList() {
                       .Version = EFI_HOB_HANDOFF_TABLE_VERSION,
                       .BootMode = BOOT_WITH_FULL_CONFIGURATION,
                       .EfiEndOfHobList = reinterpret_cast<EFI_PHYSICAL_ADDRESS>(&mHobList.End)};
-  mHobList.Settings = {{EFI_HOB_TYPE_GUID_EXTENSION, sizeof mHobList.Settings + sizeof mHobList.SettingsData}, kPcdDatabaseHobGuid};
+  mHobList.Settings = {{EFI_HOB_TYPE_GUID_EXTENSION, sizeof mHobList.Settings + sizeof mHobList.SettingsData},
+                       kPcdDatabaseHobGuid};
   mHobList.SettingsData = kPreBootPcdDatabase;
   mHobList.End = {EFI_HOB_TYPE_END_OF_HOB_LIST, sizeof mHobList.End};
   return gBS->InstallConfigurationTable(&HOB_LIST_GUID, &mHobList);

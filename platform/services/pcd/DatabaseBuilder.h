@@ -28,10 +28,10 @@ struct PcdToken {
   PcdTokenSpace Space;
   std::string_view Name;
   EFI_PCD_TYPE Type;
-  UINT64 Number;           // The default of a number or a boolean.
-  std::string_view Bytes;  // The default of a pointer token,
-  UINT16 MaximumSize;      // and its room.
-  UINT32 ExTokenNumber;    // 0 for a plain token.
+  UINT64 Number;              // The default of a number or a boolean.
+  std::string_view Bytes;     // The default of a pointer token,
+  UINT16 MaximumSize;         // and its room.
+  UINT32 ExTokenNumber;       // 0 for a plain token.
   PcdVariableField Variable;  // With no name, the value lives in the database.
 };
 
@@ -86,14 +86,18 @@ class PcdDatabaseWriter {
     UINT32 Offset = AddRecord(Pointer ? AddString(Token.Bytes, Token.MaximumSize) : Token.Number);
     if (const PcdVariableField& Field = Token.Variable; !Field.Name.empty()) {
       Storage = Pointer ? PcdStorage::HiiString : PcdStorage::Hii;
-      Offset = AddRecord(HiiTokenHead{AddString(Field.Name), Offset, AddGuid(Field.Guid), Field.Offset, Field.Attributes, Field.ReadOnly});
+      Offset = AddRecord(HiiTokenHead{AddString(Field.Name), Offset, AddGuid(Field.Guid), Field.Offset,
+                                      Field.Attributes, Field.ReadOnly});
     }
-    Put(mHeader.LocalTokenTableOffset, Index, LocalTokenWord::Of(Storage, kDatumSizes[Token.Type], Token.Type == EFI_PCD_TYPE_BOOL, Offset));
+    Put(mHeader.LocalTokenTableOffset, Index,
+        LocalTokenWord::Of(Storage, kDatumSizes[Token.Type], Token.Type == EFI_PCD_TYPE_BOOL, Offset));
     Put(mHeader.NameTableOffset, Index, PcdNameEntry{AddString(Token.Space.Name), AddString(Token.Name)});
     if (Pointer)
-      Put(mHeader.SizeTableOffset, mPointerCount++, PointerSize{Token.MaximumSize, static_cast<UINT16>(Token.Bytes.size())});
+      Put(mHeader.SizeTableOffset, mPointerCount++,
+          PointerSize{Token.MaximumSize, static_cast<UINT16>(Token.Bytes.size())});
     if (Token.ExTokenNumber != 0)
-      Put(mHeader.ExTokenTableOffset, mHeader.ExTokenCount++, ExTokenEntry{Token.ExTokenNumber, TokenNumber, AddGuid(Token.Space.Guid)});
+      Put(mHeader.ExTokenTableOffset, mHeader.ExTokenCount++,
+          ExTokenEntry{Token.ExTokenNumber, TokenNumber, AddGuid(Token.Space.Guid)});
   }
 
   PcdDatabaseImage mHeader{.Signature = kPcdDatabaseSignature, .BuildVersion = kPcdDatabaseVersion};
@@ -103,19 +107,21 @@ class PcdDatabaseWriter {
 };
 
 constexpr PcdDatabaseWriter::PcdDatabaseWriter(std::span<const PcdToken> Tokens, UINT16 FirstNumber) {
-    const auto Count = [&](auto Wanted) { return static_cast<UINT16>(std::ranges::count_if(Tokens, Wanted)); };
-    mHeader.LocalTokenCount = Tokens.size();
-    mHeader.SkuIdTableOffset = Reserve(sizeof(UINT64));
-    mHeader.LocalTokenTableOffset = Reserve(Tokens.size() * sizeof(LocalTokenWord));
-    mHeader.NameTableOffset = Reserve(Tokens.size() * sizeof(PcdNameEntry));
-    mHeader.ExTokenTableOffset = Reserve(Count([](auto& Token) { return Token.ExTokenNumber != 0; }) * sizeof(ExTokenEntry));
-    mHeader.SizeTableOffset = Reserve(Count([](auto& Token) { return Token.Type == EFI_PCD_TYPE_PTR; }) * sizeof(PointerSize));
-    mHeader.GuidTableOffset = Reserve(2 * Tokens.size() * sizeof(EFI_GUID));  // A space and a vendor for each, at most.
-    mHeader.StringTableOffset = mSize;
-    for (UINT16 Index = 0; Index < Tokens.size(); ++Index)
-      Add(Tokens[Index], Index, FirstNumber + Index);
-    mHeader.Length = mHeader.LengthForAllSkus = mSize;
-    Put(0, 0, mHeader);
+  const auto Count = [&](auto Wanted) { return static_cast<UINT16>(std::ranges::count_if(Tokens, Wanted)); };
+  mHeader.LocalTokenCount = Tokens.size();
+  mHeader.SkuIdTableOffset = Reserve(sizeof(UINT64));
+  mHeader.LocalTokenTableOffset = Reserve(Tokens.size() * sizeof(LocalTokenWord));
+  mHeader.NameTableOffset = Reserve(Tokens.size() * sizeof(PcdNameEntry));
+  mHeader.ExTokenTableOffset =
+      Reserve(Count([](auto& Token) { return Token.ExTokenNumber != 0; }) * sizeof(ExTokenEntry));
+  mHeader.SizeTableOffset =
+      Reserve(Count([](auto& Token) { return Token.Type == EFI_PCD_TYPE_PTR; }) * sizeof(PointerSize));
+  mHeader.GuidTableOffset = Reserve(2 * Tokens.size() * sizeof(EFI_GUID));  // A space and a vendor for each, at most.
+  mHeader.StringTableOffset = mSize;
+  for (UINT16 Index = 0; Index < Tokens.size(); ++Index)
+    Add(Tokens[Index], Index, FirstNumber + Index);
+  mHeader.Length = mHeader.LengthForAllSkus = mSize;
+  Put(0, 0, mHeader);
 }
 
 template <const auto& Tokens, UINT16 FirstNumber>

@@ -15,4 +15,5 @@ inline constexpr std::array<PcdToken, 0> kBootServicesTokens{};
 
 // The data of the hand-over HOB, and the raw section of Tuneboard's firmware file.
 inline constexpr auto kPreBootPcdDatabase = LayOutPcdDatabase<kPreBootTokens, 1>();
-inline constexpr auto kBootServicesPcdDatabase = LayOutPcdDatabase<kBootServicesTokens, 1 + std::size(kPreBootTokens)>();
+inline constexpr auto kBootServicesPcdDatabase =
+    LayOutPcdDatabase<kBootServicesTokens, 1 + std::size(kPreBootTokens)>();

@@ -21,7 +21,8 @@ struct {
 } mLock;
 
 bool IsLocked(TextView Name, const EFI_GUID& Vendor) {
-  return std::ranges::any_of(mLock.Locked, [&](const auto& Entry) { return Entry.Vendor == Vendor && Entry.Name == Name; });
+  return std::ranges::any_of(mLock.Locked,
+                             [&](const auto& Entry) { return Entry.Vendor == Vendor && Entry.Name == Name; });
 }
 
 EFI_STATUS SetVariable(const CHAR16* Name, const EFI_GUID* Vendor, UINT32 Attributes, UINTN Size, const void* Data) {

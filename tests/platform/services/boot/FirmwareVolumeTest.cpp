@@ -39,8 +39,7 @@ class Volume : public MachineTest, FileSource {
  private:
   ConstByteSpan Read(std::string_view Path) override { return BytesOfElements(mFiles[std::string(Path)]); }
 
-  std::map<std::string, std::string_view> mFiles{
-      {"images/Tuneboard.efi", "code"}, {"images/Tuneboard.raw", "data"}, {"images/Shell.efi", "shell"}};
+  std::map<std::string, std::string_view> mFiles{{"images/Tuneboard.efi", "code"}, {"images/Shell.efi", "shell"}};
 };
 
 TEST_F(Volume, OffersTheSectionsOfTheFilesThatWereBuilt) {
@@ -48,8 +47,9 @@ TEST_F(Volume, OffersTheSectionsOfTheFilesThatWereBuilt) {
   EXPECT_EQ(List(EFI_FV_FILETYPE_APPLICATION), std::vector{kShell});
 
   EXPECT_EQ(Section(kTuneboard, EFI_SECTION_PE32), "code");
-  EXPECT_EQ(Section(kTuneboard, EFI_SECTION_RAW), "data");
-  EXPECT_EQ(Section(kTuneboard, EFI_SECTION_ALL, 2), "data");
+  const std::string Database(kBootServicesPcdDatabase.begin(), kBootServicesPcdDatabase.end());
+  EXPECT_EQ(Section(kTuneboard, EFI_SECTION_RAW), Database);
+  EXPECT_EQ(Section(kTuneboard, EFI_SECTION_ALL, 2), Database);
   EXPECT_EQ(Section(kShell, EFI_SECTION_USER_INTERFACE), "S\0h\0e\0l\0l\0\0\0"s);
   EXPECT_EQ(Section(kShell, EFI_SECTION_RAW), "not found");
   EXPECT_EQ(Section(kShell, EFI_SECTION_PE32, 1), "not found");
