@@ -69,7 +69,7 @@ const CHAR16* ParsedArgumentList::CheckDuplicateOptions() const {
   return nullptr;
 }
 
-Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, std::span<const CHAR16* const> Argv,
+Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, WordList Argv,
                                                       const CHAR16*& ProblemArgument, bool AllowSignedNumbers) {
   ParsedArgumentList Parsed;
   TRY(Parsed.Positionals.Reserve(Argv.size()));
@@ -97,7 +97,7 @@ Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, std
   return Parsed;
 }
 
-Text JoinWords(std::span<const CHAR16* const> Words) {
+Text JoinWords(WordList Words) {
   Text Joined;
   for (const CHAR16* const& Word : Words)
     Joined.Append(&Word != Words.data() ? u" " : u"").Append(Word);

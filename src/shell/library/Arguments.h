@@ -3,6 +3,8 @@
 
 #include "lib/base/Text.h"
 
+using WordList = std::span<const CHAR16* const>;
+
 enum class OptionKind : UINT32 {
   OPTION_FLAG,
   OPTION_VALUE,  // The next word is its value.
@@ -53,8 +55,8 @@ struct ParsedArgumentList {
 
 // An unknown option is EFI_VOLUME_CORRUPTED, and ProblemArgument then points to it. With AllowSignedNumbers a word
 // such as -5 is a value or an argument and not an option. "-b" turns page breaks on.
-Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, std::span<const CHAR16* const> Argv,
+Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, WordList Argv,
                                                       const CHAR16*& ProblemArgument, bool AllowSignedNumbers = false);
 
 // With one blank between them.
-[[nodiscard]] Text JoinWords(std::span<const CHAR16* const> Words);
+[[nodiscard]] Text JoinWords(WordList Words);

@@ -5,9 +5,7 @@
 
 namespace {
 
-std::span<const CHAR16* const> WithoutName(std::span<const CHAR16* const> Words) {
-  return Words.empty() ? Words : Words.subspan(1);
-}
+WordList WithoutName(WordList Words) { return Words.empty() ? Words : Words.subspan(1); }
 
 }  // namespace
 

@@ -38,7 +38,7 @@ class Invocation : Pinned {
   EFI_HII_HANDLE HiiHandle() const { return mSet.HiiHandle; }
 
   // The positional arguments after the name. The first is Call[1]; beyond the last is nullptr.
-  std::span<const CHAR16* const> Arguments() const { return mArguments; }
+  WordList Arguments() const { return mArguments; }
   UINTN Count() const { return mArguments.size(); }
   const CHAR16* operator[](UINTN Position) const { return Position - 1 < Count() ? mArguments[Position - 1] : nullptr; }
 
@@ -90,5 +90,5 @@ class Invocation : Pinned {
   const CHAR8* mLanguage = nullptr;
   SHELL_STATUS mStatus = SHELL_SUCCESS;
   ParsedArgumentList mParsed;
-  std::span<const CHAR16* const> mArguments;
+  WordList mArguments;
 };

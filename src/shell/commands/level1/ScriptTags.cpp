@@ -1,0 +1,89 @@
+// The searches through a script's lines. They run on every pass of a loop, so they copy nothing but labels.
+#include "shell/commands/level1/ScriptTags.h"
+
+#include "shell/library/Collation.h"
+
+namespace {
+
+// Follows how many blocks deep a search is.
+class Nesting {
+ public:
+  Nesting(TextView Entering, TextView Leaving, UINTN Depth) : mEntering(Entering), mLeaving(Leaving), mDepth(Depth) {}
+
+  UINTN DepthAfter(TextView Tag) {
+    if (EqualIgnoringCase(Tag, mEntering))
+      ++mDepth;
+    else if (mDepth > 0 && EqualIgnoringCase(Tag, mLeaving))
+      --mDepth;
+    return mDepth;
+  }
+
+ private:
+  const TextView mEntering;
+  const TextView mLeaving;
+  UINTN mDepth;
+};
+
+TextView TagOf(const ScriptLine& Line) {
+  TextView Rest = Line.Text;
+  return TakeWord(Rest);
+}
+
+}  // namespace
+
+TextView TakeWord(TextView& Rest) {
+  const auto Start = std::find_if_not(Rest.begin(), Rest.end(), IsBlank);
+  const auto End = std::find_if(Start, Rest.end(), IsBlank);
+  Rest = {End, Rest.end()};
+  return {Start, End};
+}
+
+std::optional<UINTN> FindCloser(const ScriptFileRecord& Script, const BlockTags& Block) {
+  Nesting Blocks(Block.Opener, Block.Closer, 1);
+  for (UINTN Index = Script.ActiveLine + 1; Index < Script.Lines.size(); ++Index)
+    if (Blocks.DepthAfter(TagOf(Script.Lines[Index])) == 0)
+      return Index;
+  return std::nullopt;
+}
+
+std::optional<UINTN> FindOpener(const ScriptFileRecord& Script, const BlockTags& Block) {
+  Nesting Blocks(Block.Closer, Block.Opener, 1);
+  for (UINTN Index = Script.ActiveLine; Index-- > 0;)
+    if (Blocks.DepthAfter(TagOf(Script.Lines[Index])) == 0)
+      return Index;
+  return std::nullopt;
+}
+
+std::optional<UINTN> FindElseOrEndif(const ScriptFileRecord& Script) {
+  Nesting Blocks(kIfBlock.Opener, kIfBlock.Closer, 1);
+  for (UINTN Index = Script.ActiveLine + 1; Index < Script.Lines.size(); ++Index) {
+    const TextView Tag = TagOf(Script.Lines[Index]);
+    const UINTN Depth = Blocks.DepthAfter(Tag);
+    if (Depth == 0 || (Depth == 1 && EqualIgnoringCase(Tag, u"else")))
+      return Index;
+  }
+  return std::nullopt;
+}
+
+std::optional<UINTN> FindLabel(const ScriptFileRecord& Script, const CHAR16* Tag) {
+  Nesting Loops(kForBlock.Opener, kForBlock.Closer, 0);
+  for (UINTN Distance = 1; Distance < Script.Lines.size(); ++Distance) {
+    const UINTN Index = (Script.ActiveLine + Distance) % Script.Lines.size();
+    const TextView Candidate = TagOf(Script.Lines[Index]);
+    if (Loops.DepthAfter(Candidate) == 0 && Candidate.starts_with(u':') && SameName(Text(Candidate).CStr(), Tag))
+      return Index;
+  }
+  return std::nullopt;
+}
+
+Result<ScriptFileRecord*> RequireScript(const CHAR16* Command) {
+  if (ScriptFileRecord* const Script = GetActiveScript())
+    return Script;
+  PrintHiiMessage(Level1.HiiHandle, Level1Text.OutsideScript, Command);
+  return Failure(EFI_UNSUPPORTED);
+}
+
+Failure NoMatching(const CHAR16* Partner, const CHAR16* Statement, SHELL_STATUS Status) {
+  PrintHiiMessage(Level1.HiiHandle, Level1Text.NoMatching, Partner, Statement, GetActiveScript()->ActiveLineNumber());
+  return Failure(StatusOf(Status));
+}
