@@ -13,14 +13,9 @@ namespace {
 
 }  // namespace
 
-HostFile::~HostFile() {
-  if (*this)
-    close(mDescriptor);
-}
-
-bool HostFile::Write(std::string_view Bytes) const {
+bool WriteAll(const Descriptor& File, std::string_view Bytes) {
   while (!Bytes.empty()) {
-    const ssize_t Written = write(mDescriptor, Bytes.data(), Bytes.size());
+    const ssize_t Written = write(File.Get(), Bytes.data(), Bytes.size());
     if (Written >= 0)
       Bytes.remove_prefix(Written);
     else if (errno != EINTR)
@@ -29,20 +24,20 @@ bool HostFile::Write(std::string_view Bytes) const {
   return true;
 }
 
-HostFile CreateHostFile(const std::string& Path) {
-  HostFile File(open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+Descriptor CreateHostFile(const std::string& Path) {
+  Descriptor File(open(Path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
   if (!File)
     FailOn(Path);
   return File;
 }
 
 std::string ReadHostFile(const std::string& Path) {
-  const HostFile File(open(Path.c_str(), O_RDONLY | O_CLOEXEC));
+  const Descriptor File(open(Path.c_str(), O_RDONLY | O_CLOEXEC));
   if (!File)
     FailOn(Path);
   std::string Content;
   char Chunk[1 << 16];
-  while (const ssize_t Size = read(File.Descriptor(), Chunk, sizeof(Chunk))) {
+  while (const ssize_t Size = read(File.Get(), Chunk, sizeof(Chunk))) {
     if (Size > 0)
       Content.append(Chunk, Size);
     else if (errno != EINTR)
@@ -52,7 +47,7 @@ std::string ReadHostFile(const std::string& Path) {
 }
 
 void WriteHostFile(const std::string& Path, std::string_view Bytes) {
-  if (!CreateHostFile(Path).Write(Bytes))
+  if (!WriteAll(CreateHostFile(Path), Bytes))
     FailOn(Path);
 }
 

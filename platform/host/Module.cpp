@@ -70,11 +70,11 @@ Result<std::unique_ptr<Module>> Module::Load(std::span<const UINT8> File) {
   const auto Object = File.subspan(std::min(kHeadersSize, File.size()));
   const std::vector<Elf64_Phdr> Segments = TRY(LoadableSegments(Object));
 
-  Loaded->mFile = HostFile(memfd_create("image", MFD_CLOEXEC));
-  if (!Loaded->mFile.Write({reinterpret_cast<const char*>(Object.data()), Object.size()}))
+  Loaded->mFile = Descriptor(memfd_create("image", MFD_CLOEXEC));
+  if (!WriteAll(Loaded->mFile, {reinterpret_cast<const char*>(Object.data()), Object.size()}))
     return Failure(EFI_OUT_OF_RESOURCES);
   // By process number and not "self", so that a debugger or a symbolizer can open it too.
-  const std::string Name = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(Loaded->mFile.Descriptor());
+  const std::string Name = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(Loaded->mFile.Get());
   Loaded->mLibrary = dlopen(Name.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (Loaded->mLibrary)
     Loaded->Entry = reinterpret_cast<EFI_IMAGE_ENTRY_POINT>(dlsym(Loaded->mLibrary, "ImageStart"));

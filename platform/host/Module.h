@@ -30,6 +30,6 @@ class Module {
   std::vector<std::span<const UINT8>> Globals;
 
  private:
-  HostFile mFile;  // stays open, for its name is what tells this load from others
+  Descriptor mFile;  // stays open, for its name is what tells this load from others
   void* mLibrary = nullptr;
 };

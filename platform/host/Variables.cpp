@@ -130,10 +130,10 @@ EFI_STATUS VariableStore::Save(const Variable& Each) const {
   Content.append(Each.Data.begin(), Each.Data.end());
 
   std::string Draft = mDirectory + "/.draftXXXXXX";
-  const HostFile File(mkostemp(Draft.data(), O_CLOEXEC));
+  const Descriptor File(mkostemp(Draft.data(), O_CLOEXEC));
   if (!File)
     return StatusOfErrno();
-  if (File.Write(Content) && fdatasync(File.Descriptor()) == 0 && rename(Draft.c_str(), PathOf(Each).c_str()) == 0)
+  if (WriteAll(File, Content) && fdatasync(File.Get()) == 0 && rename(Draft.c_str(), PathOf(Each).c_str()) == 0)
     return EFI_SUCCESS;
   const EFI_STATUS Status = StatusOfErrno();
   unlink(Draft.c_str());

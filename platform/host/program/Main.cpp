@@ -50,7 +50,7 @@ class Computer {
 
     Machine Host(mLasting, /*VirtualTime=*/false);
     if (mDebugFile)
-      Host.DebugPort = [this](std::string_view Message) { mDebugFile.Write(Message); };
+      Host.DebugPort = [this](std::string_view Message) { WriteAll(mDebugFile, Message); };
     Host.Attach<Console>(*mTerminal);
     Host.Attach<Collation>();
     Host.Attach<RandomSource>();
@@ -63,7 +63,7 @@ class Computer {
 
   const Options& mOptions;
   LastingState mLasting;
-  HostFile mDebugFile;
+  Descriptor mDebugFile;
   std::unique_ptr<Terminal> mTerminal;
 };
 

@@ -44,6 +44,17 @@ EFI_STATUS ExitWithData() {
   return EFI_SUCCESS;
 }
 
+// A variable of each kind tells what the reset has left.
+EFI_STATUS ResetOnce() {
+  const auto Forget = [](const CHAR16* Name) { return gRT->SetVariable(Name, &kMarker, 0, 0, nullptr); };
+  if (Forget(u"Kept") == EFI_SUCCESS)
+    return Forget(u"Lost");
+  TRY(gRT->SetVariable(u"Kept", &kMarker, EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_NON_VOLATILE, 1, "x"));
+  TRY(gRT->SetVariable(u"Lost", &kMarker, EFI_VARIABLE_BOOTSERVICE_ACCESS, 1, "x"));
+  gRT->ResetSystem(EfiResetWarm, EFI_SUCCESS, 0, nullptr);
+  return EFI_DEVICE_ERROR;
+}
+
 }  // namespace
 
 extern "C" [[gnu::visibility("default")]] const EFI_GUID ImagePackageList = kMarker;
@@ -58,7 +69,7 @@ EFI_STATUS ProbeMain(EFI_HANDLE Image, EFI_SYSTEM_TABLE*) {
   if (Options.ends_with(u"exit"))
     return ExitWithData();
   if (Options.ends_with(u"reset"))
-    gRT->ResetSystem(EfiResetWarm, EFI_SUCCESS, 0, nullptr);
+    return ResetOnce();
   ASSERT(!Options.ends_with(u"assert"));
   return ++mStarts == 1 ? EFI_SUCCESS : EFI_ALREADY_STARTED;
 }

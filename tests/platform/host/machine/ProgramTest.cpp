@@ -1,0 +1,47 @@
+// The program's options and exit codes, with the probe standing where the shell would be.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/host/BuildDirectory.h"
+#include "tests/support/ScratchDirectory.h"
+
+namespace {
+
+TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
+  const ScratchDirectory Place;
+  const auto Probe = BuildDirectory::OfProgram().Image("Probe");
+  Place.Write("images/Shell.efi", std::string(Probe.begin(), Probe.end()));
+  std::filesystem::copy(BuildDirectory::OfProgram().Path() + "/brimwick", Place.Path());
+
+  const struct {
+    const char* Words;
+    int Code;
+    const char* Complaint;
+  } Cases[] = {
+      {"--volume images --start shell", 0, ""},
+      {"-- exit", 12, ""},   // EFI_NO_MEDIA
+      {"-- reset", 14, ""},  // EFI_NOT_FOUND: the second start finds the volatile variable gone
+      {"--vars images -- reset", 14, ""},
+      {"-- echo", 0, ""},  // the input ends
+      {"--debug log -- assert", 70, "ASSERT [Probe] Probe.cpp("},
+      {"--colour", 2, "'--colour'"},
+      {"--volume", 2, "--volume needs a value"},
+      {"--start bios", 2, "'bios'"},
+      {"--start frontdesk", 2, "no Frontdesk.efi"},
+      {"--vars missing", 2, "missing"},
+      {"--disk missing", 2, "missing"},
+      {"--debug missing/log", 2, "missing/log"},
+  };
+  for (const auto& [Words, Code, Complaint] : Cases) {
+    const std::string Command = "cd '" + Place.Path() + "' && ./brimwick " + Words + " </dev/null >out 2>err";
+    const int Ending = std::system(Command.c_str());
+    const std::string Errors = Place.Read("err");
+    EXPECT_EQ(WEXITSTATUS(Ending), Code) << Words << ": " << Errors;
+    EXPECT_TRUE(Errors.contains(Complaint)) << Words << ": " << Errors;
+    EXPECT_EQ(std::count(Errors.begin(), Errors.end(), '\n'), *Complaint ? 1 : 0) << Words << ": " << Errors;
+  }
+  EXPECT_TRUE(Place.Read("log").starts_with("ASSERT [Probe]"));
+}
+
+}  // namespace
