@@ -12,6 +12,9 @@ struct ShellVariableNode {
 };
 using ShellVariables = Vector<ShellVariableNode>;
 
+// Writes a variable whatever attributes it had. A failure leaves it as it was.
+EFI_STATUS ReplaceVariable(const CHAR16* Name, const EFI_GUID& Vendor, UINT32 Attributes, ConstByteSpan Data);
+
 // The copy in memory: the store's order at the last load, then the names added since.
 const ShellVariables& KnownShellVariables();
 

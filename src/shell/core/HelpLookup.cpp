@@ -37,7 +37,7 @@ Result<ShellFile> OpenManFile(const Text& Name) {
   if (const auto Found = LocateFileViaPath(Name.CStr()))
     if (auto Opened = OpenFileByPath(Found->CStr()))
       return Opened;
-  const DevicePath Path = TRY(AppendFileName(ShellInfoObject.ShellImageDevicePath.Get(), Name));
+  const DevicePath Path = TRY(AppendFileName(ShellInfoObject.ShellImageDevicePath, Name));
   SHELL_FILE_HANDLE Handle = nullptr;
   TRY(OpenByDevicePathNodes(Path.Raw(), &Handle, kOpenToRead, 0));
   return ShellFile(Handle);

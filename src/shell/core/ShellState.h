@@ -1,7 +1,7 @@
 // What the parts of the interpreter share for as long as the shell runs.
 #pragma once
 
-#include "lib/base/Text.h"
+#include "lib/base/DevicePath.h"
 #include "uefi/TableHeader.h"
 #include "uefi/protocol/Shell.h"
 
@@ -42,12 +42,11 @@ struct ShellGlobalState {
   bool InsertModeOn = true;
   EFI_HII_HANDLE ShellHiiHandle = nullptr;
   UINTN ScrollbackScreens = 3;
-  Owned<EFI_DEVICE_PATH_PROTOCOL> ShellImageDevicePath;  // The device that holds the shell's image,
-  Owned<EFI_DEVICE_PATH_PROTOCOL> ShellFileDevicePath;   // and the image's place on it.
+  DevicePath ShellImageDevicePath;  // The device that holds the shell's image,
+  DevicePath ShellFileDevicePath;   // and the image's place on it.
   ConsoleLogState* ConsoleInfo = nullptr;
   const SPLIT_LIST* SplitList = nullptr;  // The innermost stage.
   volatile bool OutputHalted = false;     // Set by the Ctrl-S notification.
-  bool AsciiInputRedirected = false;      // The running command has a "<a".
 };
 
 extern ShellGlobalState ShellInfoObject;
