@@ -106,9 +106,7 @@ EFI_STATUS ChangeDrive(const Operation& First) {
   return Status;
 }
 
-Result<SHELL_STATUS> CallHandler(const Operation& First, Text& Line) {
-  UnescapeCommentMarks(Line);
-  ArgumentVector Arguments = TRY(SplitLineIntoArguments(Line));
+SHELL_STATUS CallHandler(const Operation& First, ArgumentVector& Arguments) {
   EFI_SHELL_PARAMETERS_PROTOCOL& Parameters = *ShellInfoObject.NewShellParametersProtocol;
   const LentArguments Lent(Parameters, Arguments);
   if (First.Builtin != nullptr)
@@ -119,22 +117,24 @@ Result<SHELL_STATUS> CallHandler(const Operation& First, Text& Line) {
 // Only a script-control command that fails, or a command that was aborted, stops a script.
 EFI_STATUS RunInternalCommand(const Operation& First, Text& Line, EFI_STATUS& ExitStatus) {
   const bool InScript = GetActiveScript() != nullptr;
-  const Result<SHELL_STATUS> Outcome = CallHandler(First, Line);
-  if (!Outcome) {
-    ExitStatus = Outcome.error();
+  UnescapeCommentMarks(Line);
+  auto Arguments = SplitLineIntoArguments(Line);
+  if (!Arguments) {
+    ExitStatus = Arguments.error();
     if (!InScript || IsScriptControlCommand(First.Word))
       return ExitStatus;
     ReportError(ExitStatus);
     return EFI_SUCCESS;
   }
 
-  const UINTN Code = std::to_underlying(*Outcome);
+  const SHELL_STATUS Outcome = CallHandler(First, *Arguments);
+  const UINTN Code = std::to_underlying(Outcome);
   ExitStatus = static_cast<EFI_STATUS>(Code != 0 ? Code | EFI_ERROR_BIT : 0);
   if (First.Builtin == nullptr || First.Builtin->AffectsLastError)
     StoreLastError(static_cast<UINT32>(Code));
   if (Code == 0 || IsExitRequested())
     return EFI_SUCCESS;
-  return IsScriptControlCommand(First.Word) || (InScript && *Outcome == SHELL_ABORTED) ? EFI_ABORTED : EFI_SUCCESS;
+  return IsScriptControlCommand(First.Word) || (InScript && Outcome == SHELL_ABORTED) ? EFI_ABORTED : EFI_SUCCESS;
 }
 
 EFI_STATUS RunApplication(const Operation& First, TextView Line, EFI_STATUS& ExitStatus) {
@@ -152,12 +152,9 @@ EFI_STATUS RunApplication(const Operation& First, TextView Line, EFI_STATUS& Exi
 
 EFI_STATUS Dispatch(const Operation& First, Text& Line, EFI_STATUS& ExitStatus) {
   switch (First.Type) {
-    case OP_SCRIPT_FILE:
-      return ExecuteScriptFile(First.Path.CStr(), Line, ExitStatus);
-    case OP_APPLICATION:
-      return RunApplication(First, Line, ExitStatus);
-    default:
-      return RunInternalCommand(First, Line, ExitStatus);
+    case OP_SCRIPT_FILE: return ExecuteScriptFile(First.Path.CStr(), Line, ExitStatus);
+    case OP_APPLICATION: return RunApplication(First, Line, ExitStatus);
+    default: return RunInternalCommand(First, Line, ExitStatus);
   }
 }
 

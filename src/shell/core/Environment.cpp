@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr TextView kProtectedNames[] = {u"cwd",           u"lasterror",        u"profiles",
-                                        u"uefishellsupport", u"uefishellversion", u"uefiversion"};
+constexpr TextView kProtectedNames[] = {
+    u"cwd", u"lasterror", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
 
 constinit ShellVariables mVariables;
 
@@ -46,7 +46,8 @@ EFI_STATUS StoreShellVariables(const StoredVariables& Wanted) {
     for (const StoredVariable& Stored : *Present)
       DeleteVariable(Stored.Name.CStr(), kShellVariableGuid);
   for (const StoredVariable& Stored : Wanted)
-    if (const EFI_STATUS Status = WriteVariable(Stored.Name.CStr(), kShellVariableGuid, Stored.Attributes, Stored.Data); EFI_ERROR(Status))
+    if (const EFI_STATUS Status = WriteVariable(Stored.Name.CStr(), kShellVariableGuid, Stored.Attributes, Stored.Data);
+        EFI_ERROR(Status))
       Outcome = Status;
   return Outcome;
 }
@@ -156,7 +157,8 @@ EFI_STATUS WriteShellVariable(const CHAR16* Name, TextView Value, bool Volatile)
   const UINTN Known = mVariables.size();
   ShellVariableNode& Node = *TRY(FindOrAddVariableNode(Name));
   const UINT32 Attributes = Volatile ? kVariableBs : kVariableNvBs;
-  if (const EFI_STATUS Status = ReplaceVariable(Name, kShellVariableGuid, Attributes, BytesOfElements(Copy)); EFI_ERROR(Status)) {
+  if (const EFI_STATUS Status = ReplaceVariable(Name, kShellVariableGuid, Attributes, BytesOfElements(Copy));
+      EFI_ERROR(Status)) {
     mVariables.Truncate(Known);
     return Status;
   }

@@ -1,6 +1,7 @@
 // Loading an image, giving it its arguments and standard files, and running it. A nested shell is one such image.
 #include "shell/core/Images.h"
 
+#include "lib/base/Protocol.h"
 #include "lib/base/Variable.h"
 #include "shell/core/CommandLine.h"
 #include "shell/core/CorePrint.h"
@@ -9,7 +10,6 @@
 #include "shell/core/Paths.h"
 #include "shell/core/Splitting.h"
 #include "uefi/protocol/LoadedImage.h"
-#include "lib/base/Protocol.h"
 
 namespace {
 
