@@ -52,4 +52,5 @@ class HardwarePath {
 // The shell numbers its maps in the order of their paths: so the first --disk is BLK0: and the first --volume FS0:.
 inline constexpr UINT8 kDiskControllerPciDevice = 0x1;
 inline constexpr UINT8 kFirstVolumePciDevice = 0x2;
+inline constexpr UINT8 kNetworkPciDevice = 0x1E;
 inline constexpr UINT8 kSerialPortPciDevice = 0x1F;

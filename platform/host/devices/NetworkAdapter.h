@@ -1,0 +1,61 @@
+// An Ethernet adapter: the simple network protocol over whatever carries its frames.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/host/Device.h"
+#include "platform/host/devices/HardwarePath.h"
+#include "platform/protocol/ReceiveInterrupt.h"
+#include "uefi/protocol/SimpleNetwork.h"
+
+using Frame = std::vector<UINT8>;
+
+class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
+ public:
+  // Adapter 0 has the address 52:54:00:12:34:56, and the others count up from there.
+  explicit NetworkAdapter(unsigned Index);
+
+  EFI_STATUS Attach(EFI_SYSTEM_TABLE& System) override;
+  void AddDescriptors(std::vector<pollfd>& Descriptors) final;
+  void Poll() override;
+
+  EFI_HANDLE Handle() const { return mHandle; }
+
+ protected:
+  static constexpr size_t kHeaderSize = 14;
+  static constexpr size_t kMaxPayload = 1500;
+  static constexpr size_t kMaxFrameSize = kHeaderSize + sizeof(UINT32) + kMaxPayload;  // With a VLAN tag.
+
+  virtual void Put(std::span<const UINT8> Bytes) = 0;
+  // The next frame that has arrived, if any. It never waits.
+  virtual std::optional<Frame> Fetch() = 0;
+  virtual void AddCarrierDescriptors(std::vector<pollfd>& /*Descriptors*/) {}
+
+  bool mHasInterrupt = true;
+
+ private:
+  EFI_STATUS Start();
+  EFI_STATUS Stop();
+  EFI_STATUS Initialize(UINTN ExtraRxBufferSize, UINTN ExtraTxBufferSize);
+  EFI_STATUS Shutdown();
+  EFI_STATUS ReceiveFilters(UINT32 Enable, UINT32 Disable, BOOLEAN ResetList, UINTN Count, const EFI_MAC_ADDRESS* List);
+  EFI_STATUS GetStatus(UINT32* InterruptStatus, void** TxBuf);
+  EFI_STATUS Transmit(UINTN HeaderSize, UINTN BufferSize, void* Buffer, const EFI_MAC_ADDRESS* Source,
+                      const EFI_MAC_ADDRESS* Destination, const UINT16* Protocol);
+  EFI_STATUS Receive(UINTN* HeaderSize, UINTN* BufferSize, void* Buffer, EFI_MAC_ADDRESS* Source,
+                     EFI_MAC_ADDRESS* Destination, UINT16* Protocol);
+
+  EFI_STATUS CheckInitialized() const;
+  bool PassesFilters(const Frame& Candidate) const;
+  bool HasFrame();
+
+  EFI_BOOT_SERVICES* mBoot = nullptr;
+  EFI_HANDLE mHandle = nullptr;
+  EFI_SIMPLE_NETWORK_MODE mMode{};
+  ReceiveInterruptProtocol mInterrupt{};
+  HardwarePath mPath{kNetworkPciDevice, 0};
+  std::optional<Frame> mNext;
+  std::vector<void*> mSentBuffers;
+};
