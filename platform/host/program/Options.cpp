@@ -5,6 +5,8 @@
 #include <stdexcept>
 
 #include "platform/host/Unicode.h"
+#include "platform/host/devices/TapAdapter.h"
+#include "platform/host/devices/UserNetwork.h"
 #include "platform/host/devices/storage/Disk.h"
 #include "platform/host/devices/storage/Volume.h"
 
@@ -33,11 +35,23 @@ void ChooseApplication(Options& Chosen, const std::string& Value) {
   Chosen.Application = Value == "shell" ? "Shell" : "Frontdesk";
 }
 
+void AddAdapter(Options& Chosen, const std::string& Value) {
+  constexpr std::string_view kTap = "tap=";
+  const unsigned Index = Chosen.AdapterCount++;
+  if (Value == "user")
+    Chosen.Devices.push_back([=] { return std::make_unique<UserAdapter>(Index); });
+  else if (Value.starts_with(kTap) && Value != kTap)
+    Chosen.Devices.push_back([=] { return std::make_unique<TapAdapter>(Value.substr(kTap.size()), Index); });
+  else
+    throw std::runtime_error("--net takes user or tap=NAME, not '" + Value + "'");
+}
+
 constexpr OptionRow kOptions[] = {
     {"--volume", "DIR", "a directory as a file system; the first is FS0:, the next FS1:", AddDevice<Volume>},
     {"--disk", "FILE", "a file as a block device", AddDevice<Disk>},
     {"--vars", "DIR", "keeps the non-volatile variables, in the form of Linux's efivarfs",
      Store<&Options::VariablesDirectory>},
+    {"--net", "user|tap=NAME", "an interface on libslirp (DHCP, gateway 10.0.2.2) or on an existing tap device", AddAdapter},
     {"--start", "shell|frontdesk", "the application; shell unless given", ChooseApplication},
     {"--debug", "FILE", "receives what is written to the debug serial port", Store<&Options::DebugFile>},
 };

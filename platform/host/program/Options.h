@@ -16,6 +16,7 @@ struct Options {
   std::string DebugFile;
   std::string Application = "Shell";
   std::u16string Arguments;
+  unsigned AdapterCount = 0;
   bool WantsHelp = false;
 };
 
