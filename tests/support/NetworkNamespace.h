@@ -27,11 +27,11 @@ class NetworkNamespace {
 };
 
 // For the top of a test or its SetUp.
-#define REQUIRE_NAMESPACE(Namespace)          \
-  do {                                        \
-    if (!(Namespace).Problem().empty()) {     \
-      if (NetworkNamespace::IsRequired())     \
-        FAIL() << (Namespace).Problem();      \
-      GTEST_SKIP() << (Namespace).Problem();  \
-    }                                         \
+#define REQUIRE_NAMESPACE(Namespace)         \
+  do {                                       \
+    if (!(Namespace).Problem().empty()) {    \
+      if (NetworkNamespace::IsRequired())    \
+        FAIL() << (Namespace).Problem();     \
+      GTEST_SKIP() << (Namespace).Problem(); \
+    }                                        \
   } while (false)

@@ -51,7 +51,8 @@ constexpr OptionRow kOptions[] = {
     {"--disk", "FILE", "a file as a block device", AddDevice<Disk>},
     {"--vars", "DIR", "keeps the non-volatile variables, in the form of Linux's efivarfs",
      Store<&Options::VariablesDirectory>},
-    {"--net", "user|tap=NAME", "an interface on libslirp (DHCP, gateway 10.0.2.2) or on an existing tap device", AddAdapter},
+    {"--net", "user|tap=NAME", "an interface on libslirp (DHCP, gateway 10.0.2.2) or on an existing tap device",
+     AddAdapter},
     {"--start", "shell|frontdesk", "the application; shell unless given", ChooseApplication},
     {"--debug", "FILE", "receives what is written to the debug serial port", Store<&Options::DebugFile>},
 };

@@ -37,7 +37,8 @@ Adapter::~Adapter() {
 }
 
 EFI_STATUS Adapter::Open() {
-  mSnp = TRY(OpenedProtocol<EFI_SIMPLE_NETWORK_PROTOCOL>::Open(Controller, Driver, Controller, EFI_OPEN_PROTOCOL_BY_DRIVER));
+  mSnp = TRY(
+      OpenedProtocol<EFI_SIMPLE_NETWORK_PROTOCOL>::Open(Controller, Driver, Controller, EFI_OPEN_PROTOCOL_BY_DRIVER));
   if (mSnp->Mode->State == EfiSimpleNetworkStopped)
     TRY(mSnp->Start(mSnp.Get()));
   if (mSnp->Mode->State == EfiSimpleNetworkStarted)

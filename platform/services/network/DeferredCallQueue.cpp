@@ -16,7 +16,8 @@ DeferredCallQueue::DeferredCallQueue()
 
 EFI_STATUS DeferredCallQueue::Install() {
   TRY(mCalls.Reserve(kCallsInReserve));
-  mDispatcher = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&DeferredCallQueue::DispatchCalls>, this));
+  mDispatcher =
+      TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&DeferredCallQueue::DispatchCalls>, this));
   mInstalled = TRY(InstalledProtocol::Install<DeferredCallProtocol>(nullptr, this));
   return EFI_SUCCESS;
 }

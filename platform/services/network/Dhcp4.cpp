@@ -204,7 +204,8 @@ EFI_STATUS DhcpChild::Consult(EFI_DHCP4_EVENT Event, const DhcpMessage& Message)
   const EFI_DHCP4_CONFIG_DATA& Config = mSettings.Data;
   if (Config.Dhcp4Callback == nullptr)
     return EFI_SUCCESS;
-  const EFI_STATUS Answer = Config.Dhcp4Callback(this, Config.CallbackContext, mState, Event, Message.Packet(), nullptr);
+  const EFI_STATUS Answer =
+      Config.Dhcp4Callback(this, Config.CallbackContext, mState, Event, Message.Packet(), nullptr);
   if (Answer == EFI_ABORTED && IsExchanging())
     Finish(EFI_ABORTED);
   if (!IsExchanging())

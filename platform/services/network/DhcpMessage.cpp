@@ -64,7 +64,8 @@ UINT16 UdpSum(const Ip4Header& Ip, ConstByteSpan Segment) {
 
 Result<ConstByteSpan> OpenEnvelope(ConstByteSpan Datagram) {
   const Ip4Header Ip = TRY(ReadAt<Ip4Header>(Datagram));
-  if (Ip.Version() != Ip4Header::kVersion || Ip.Length() < sizeof(Ip) || Ip.Protocol != kIpProtocolUdp || Ip.IsFragment())
+  if (Ip.Version() != Ip4Header::kVersion || Ip.Length() < sizeof(Ip) || Ip.Protocol != kIpProtocolUdp ||
+      Ip.IsFragment())
     return Failure(EFI_PROTOCOL_ERROR);
   Reader Parts(TRY(Slice(Datagram, 0, Ip.TotalLength)));
   const ConstByteSpan Header = TRY(Parts.Take(Ip.Length()));

@@ -222,7 +222,8 @@ EFI_STATUS ManagedChild::CompleteReceives() {
 
 EFI_STATUS ManagedInterface::Open() {
   if (VlanId != 0 && !mInstalledPath) {
-    mPath = TRY(PlatDevicePathAppendNode(PlatDevicePathFromHandle(Owner.Controller), VLAN_DEVICE_PATH{.VlanId = VlanId}));
+    mPath =
+        TRY(PlatDevicePathAppendNode(PlatDevicePathFromHandle(Owner.Controller), VLAN_DEVICE_PATH{.VlanId = VlanId}));
     mInstalledPath = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, mPath.Raw()));
   }
   const EFI_HANDLE Handle = VlanId != 0 ? mInstalledPath.Handle() : Owner.Controller;

@@ -18,8 +18,8 @@ Adapter* FindAdapter(EFI_HANDLE Controller) {
 EFI_STATUS AdapterSupported(EFI_DRIVER_BINDING_PROTOCOL* This, EFI_HANDLE Controller, const EFI_DEVICE_PATH_PROTOCOL*) {
   if (const Adapter* const Running = FindAdapter(Controller))
     return Running->LacksInterfaces() ? EFI_SUCCESS : EFI_ALREADY_STARTED;
-  const auto Snp = TRY(OpenedProtocol<EFI_SIMPLE_NETWORK_PROTOCOL>::Open(Controller, This->DriverBindingHandle, Controller,
-                                                                         EFI_OPEN_PROTOCOL_BY_DRIVER));
+  const auto Snp = TRY(OpenedProtocol<EFI_SIMPLE_NETWORK_PROTOCOL>::Open(Controller, This->DriverBindingHandle,
+                                                                         Controller, EFI_OPEN_PROTOCOL_BY_DRIVER));
   return Snp->Mode->HwAddressSize == sizeof(EthernetAddress) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
