@@ -118,7 +118,7 @@ constexpr PcdDatabaseWriter::PcdDatabaseWriter(std::span<const PcdToken> Tokens,
       Reserve(Count([](auto& Token) { return Token.Type == EFI_PCD_TYPE_PTR; }) * sizeof(PointerSize));
   mHeader.GuidTableOffset = Reserve(2 * Tokens.size() * sizeof(EFI_GUID));  // A space and a vendor for each, at most.
   mHeader.StringTableOffset = mSize;
-  for (UINT16 Index = 0; Index < Tokens.size(); ++Index)
+  for (UINTN Index = 0; Index < Tokens.size(); ++Index)
     Add(Tokens[Index], Index, FirstNumber + Index);
   mHeader.Length = mHeader.LengthForAllSkus = mSize;
   Put(0, 0, mHeader);
