@@ -215,6 +215,34 @@ TEST_F(ScriptCommands, StallWaitsItsMicroseconds) {
   EXPECT_EQ(Shell("stall a"), "stall: Invalid argument - 'a'\n");
 }
 
+TEST_F(ScriptCommands, NoLackOfMemoryDerailsALoop) {
+  WriteFile("a.txt", "");
+  const auto Loop = [this] { return Shell("fs0:\\script.nsh"); };
+  ASSERT_EQ(
+      Script("for %a in *.txt b\nif not exist(%a) and efierror(1) ne 1 then\ngoto out\nendif\nendfor\n:out\necho %a"),
+      "b\n");
+  const UINT64 Before = AllocationCount();
+  Loop();
+  const UINT64 Needed = AllocationCount() - Before;
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    FailAllocation(Nth);
+    Loop();
+    FailAllocation(0);
+    Shell("fs0:");
+    ASSERT_TRUE(IsAtPrompt()) << Nth;
+  }
+  EXPECT_EQ(Loop(), "b\n");
+}
+
+TEST_F(ScriptCommands, EachHasItsOwnHelpPage) {
+  for (const std::u16string Name :
+       {u"for", u"endfor", u"if", u"else", u"endif", u"goto", u"exit", u"shift", u"stall", u"echo"}) {
+    Owned<CHAR16> Section;
+    EXPECT_SUCCESS(ShellProtocol().GetHelpText(Name.c_str(), u"EXAMPLES", Section.Out()));
+    EXPECT_TRUE(Section && std::u16string_view(Section.Get()).contains(Name)) << ToUtf8(Name);
+  }
+}
+
 TEST_F(ScriptCommands, EchoPrintsWordsAndKeepsTheEchoState) {
   EXPECT_EQ(Shell("echo  a   -5 \"b  c\" \"\" d"), "a -5 b  c  d\n");
   EXPECT_EQ(Shell("echo -x"), "echo: Unknown flag - '-x'\n");

@@ -102,7 +102,7 @@ Result<Owned<ForLoopInfo>> StartLoop(const Invocation& Call, ScriptFileRecord& S
   const TextView Name = TakeIndexVariable(Script, Words);
   if (Words.size() < 2)
     return Call.TooFew();
-  if (!FindCloser(Script, kForBlock))
+  if (!SeekScriptTag(Script, kForward, kForBlock))
     return NoMatching(u"EndFor", u"For");
   if (!IsIndexVariable(Name))
     return Call.FailPlainly(SHELL_INVALID_PARAMETER, ForText.BadIndexVariable, Name);
@@ -142,7 +142,7 @@ Result<bool> NextNumber(ScriptFileRecord& Script, ForLoopInfo& Loop, bool FirstP
 SHELL_STATUS EndLoop(ScriptFileRecord& Script, Owned<ForLoopInfo> Loop) {
   if (Loop->DropVariableAtEnd)
     DropLoopVariable(Script, Loop->VariableName);
-  const auto Endfor = FindCloser(Script, kForBlock);
+  const auto Endfor = SeekScriptTag(Script, kForward, kForBlock);
   if (!Endfor)
     return NoMatching(u"EndFor", u"For");
   Script.ActiveLine = *Endfor + 1;
@@ -175,7 +175,7 @@ SHELL_STATUS CmdEndfor(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   ScriptFileRecord& Script = *TRY(RequireScript(Call.Name()));
   TRY(Call.CheckCount(0, 0));
 
-  const auto For = FindOpener(Script, kForBlock);
+  const auto For = SeekScriptTag(Script, kBackward, kForBlock);
   if (!For)
     return NoMatching(u"For", u"EndFor", SHELL_NOT_FOUND);
   Script.ActiveLine = *For;

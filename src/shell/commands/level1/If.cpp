@@ -45,15 +45,11 @@ SHELL_STATUS CmdIf(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const Invocation Call(Level1, u"if");
   ScriptFileRecord& Script = *TRY(RequireScript(Call.Name()));
   TRY(Call.CheckCount(2, MAX_UINTN));
-  if (!FindCloser(Script, kIfBlock))
+  if (!SeekScriptTag(Script, kForward, kIfBlock))
     return NoMatching(u"EndIf", u"If");
 
-  if (TRY(EvaluateCondition(Call)))
-    return SHELL_SUCCESS;
-  const auto BranchEnd = FindElseOrEndif(Script);
-  if (!BranchEnd)
+  if (!TRY(EvaluateCondition(Call)) && !SkipToElseOrEndif(Script))
     return Call.Fail(SHELL_INVALID_PARAMETER, IfText.BadSyntaxAfter, Call.Arguments().back());
-  Script.ActiveLine = *BranchEnd + 1;
   return SHELL_SUCCESS;
 }
 
@@ -63,9 +59,9 @@ SHELL_STATUS CmdElse(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   ScriptFileRecord& Script = *TRY(RequireScript(u"Else"));
 
   // The second search finds no "if" when each one above has its "else" already.
-  if (!FindOpener(Script, kIfBlock) || !FindOpener(Script, {u"if", u"else"}))
+  if (!SeekScriptTag(Script, kBackward, kIfBlock) || !SeekScriptTag(Script, kBackward, {u"if", u"else"}))
     return NoMatching(u"If", u"Else");
-  const auto Endif = FindCloser(Script, kIfBlock);
+  const auto Endif = SeekScriptTag(Script, kForward, kIfBlock);
   if (!Endif)
     return NoMatching(u"EndIf", u"Else");
   Script.ActiveLine = *Endif;
@@ -75,7 +71,7 @@ SHELL_STATUS CmdElse(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
 SHELL_STATUS CmdEndif(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const Invocation Call(Level1, u"if");
   TRY(Call.CheckCount(0, 0));
-  if (!FindOpener(*TRY(RequireScript(u"Endif")), kIfBlock))
+  if (!SeekScriptTag(*TRY(RequireScript(u"Endif")), kBackward, kIfBlock))
     return NoMatching(u"If", u"EndIf");
   return SHELL_SUCCESS;
 }

@@ -38,31 +38,27 @@ TextView TakeWord(TextView& Rest) {
   return {Start, End};
 }
 
-std::optional<UINTN> FindCloser(const ScriptFileRecord& Script, const BlockTags& Block) {
-  Nesting Blocks(Block.Opener, Block.Closer, 1);
-  for (UINTN Index = Script.ActiveLine + 1; Index < Script.Lines.size(); ++Index)
+std::optional<UINTN> SeekScriptTag(const ScriptFileRecord& Script, SeekDirection Direction, const BlockTags& Block) {
+  Nesting Blocks =
+      Direction == kForward ? Nesting(Block.Opener, Block.Closer, 1) : Nesting(Block.Closer, Block.Opener, 1);
+  // A step back from the first line wraps round, to beyond the last.
+  for (UINTN Index = Script.ActiveLine + Direction; Index < Script.Lines.size(); Index += Direction)
     if (Blocks.DepthAfter(TagOf(Script.Lines[Index])) == 0)
       return Index;
   return std::nullopt;
 }
 
-std::optional<UINTN> FindOpener(const ScriptFileRecord& Script, const BlockTags& Block) {
-  Nesting Blocks(Block.Closer, Block.Opener, 1);
-  for (UINTN Index = Script.ActiveLine; Index-- > 0;)
-    if (Blocks.DepthAfter(TagOf(Script.Lines[Index])) == 0)
-      return Index;
-  return std::nullopt;
-}
-
-std::optional<UINTN> FindElseOrEndif(const ScriptFileRecord& Script) {
+bool SkipToElseOrEndif(ScriptFileRecord& Script) {
   Nesting Blocks(kIfBlock.Opener, kIfBlock.Closer, 1);
   for (UINTN Index = Script.ActiveLine + 1; Index < Script.Lines.size(); ++Index) {
     const TextView Tag = TagOf(Script.Lines[Index]);
     const UINTN Depth = Blocks.DepthAfter(Tag);
-    if (Depth == 0 || (Depth == 1 && EqualIgnoringCase(Tag, u"else")))
-      return Index;
+    if (Depth == 0 || (Depth == 1 && EqualIgnoringCase(Tag, u"else"))) {
+      Script.ActiveLine = Index + 1;
+      return true;
+    }
   }
-  return std::nullopt;
+  return false;
 }
 
 std::optional<UINTN> FindLabel(const ScriptFileRecord& Script, const CHAR16* Tag) {

@@ -14,10 +14,13 @@ inline constexpr BlockTags kIfBlock{u"if", u"endif"};
 // Removes the first word from Rest and returns it.
 TextView TakeWord(TextView& Rest);
 
-// Each searches from the active line, passes over nested blocks, and gives an index into the script's lines.
-std::optional<UINTN> FindCloser(const ScriptFileRecord& Script, const BlockTags& Block);
-std::optional<UINTN> FindOpener(const ScriptFileRecord& Script, const BlockTags& Block);
-std::optional<UINTN> FindElseOrEndif(const ScriptFileRecord& Script);
+enum SeekDirection : INTN { kForward = 1, kBackward = -1 };
+
+// The index of the line that closes the active line's block, or backwards of the one that opens it.
+std::optional<UINTN> SeekScriptTag(const ScriptFileRecord& Script, SeekDirection Direction, const BlockTags& Block);
+
+// Moves the script past the "else" or the "endif" that belongs to the "if" on the active line.
+bool SkipToElseOrEndif(ScriptFileRecord& Script);
 
 // Downwards and then from the top, but not inside a loop whose "for" the search has passed. Tag has its ":".
 std::optional<UINTN> FindLabel(const ScriptFileRecord& Script, const CHAR16* Tag);
