@@ -83,9 +83,16 @@ EFI_STATUS ConsoleHistory::PaintRow(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UI
 }
 
 void ConsoleHistory::Paint(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN StartRow) {
+  // Blanks on the background that the console was cleared to need no painting, and a serial line is slow.
+  const auto IsClear = [Cleared = Console.Mode->Attribute](const Cell& Last) {
+    return Last.Character <= u' ' && ((Last.Attribute ^ Cleared) & EFI_BACKGROUND_LIGHTGRAY) == 0;
+  };
   for (UINTN Row = 0; Row < mRowsPerScreen; ++Row) {
     // Writing the very last cell would scroll the screen.
-    const UINTN Width = Row + 1 < mRowsPerScreen ? mColsPerScreen : mColsPerScreen - 1;
-    PaintRow(Console, Row, RowCells(StartRow + Row).first(Width));
+    UINTN Width = Row + 1 < mRowsPerScreen ? mColsPerScreen : mColsPerScreen - 1;
+    const std::span Cells = RowCells(StartRow + Row);
+    while (Width > 0 && IsClear(Cells[Width - 1]))
+      --Width;
+    PaintRow(Console, Row, Cells.first(Width));
   }
 }

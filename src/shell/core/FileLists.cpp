@@ -119,15 +119,23 @@ class TreeSearch {
 
  private:
   EFI_STATUS Match(const FileInfoNode& Parent, const Text& Element, bool IsLast, FileNodes& Found) const {
-    const auto Wanted = [&](const EFI_FILE_INFO& Entry) {
-      return (IsLast || (IsDirectory(Entry) && !IsDotEntry(Entry.FileName))) &&
-             MatchesPattern(Entry.FileName, Element.CStr());
-    };
     const TextView Path = Parent.FullName + MapNameOf(Parent.FullName).size();
     const bool IsRoot = Path == u"\\";
     const Text BasePath = TRY(Format(u"%s%s\\", IsRoot ? mFirstMapName : mMapName, Path));
     const File Opened = IsRoot ? File() : TRY(File::Open(mRoot.Get(), Path.data(), kOpenToRead));
-    return ListDirectory((IsRoot ? mRoot : Opened).Get(), BasePath, Wanted, Found);
+    const auto ListBy = [&](bool (*Matches)(const CHAR16*, const CHAR16*)) {
+      const auto Wanted = [&](const EFI_FILE_INFO& Entry) {
+        return (IsLast || (IsDirectory(Entry) && !IsDotEntry(Entry.FileName))) &&
+               Matches(Entry.FileName, Element.CStr());
+      };
+      return ListDirectory((IsRoot ? mRoot : Opened).Get(), BasePath, Wanted, Found);
+    };
+
+    // Names may hold brackets. Where there is an "a[1]" it is meant, or "*" inside it would be the files of "a1".
+    const UINTN Earlier = Found.size();
+    if (Element.View().contains(u'['))
+      TRY(ListBy(SameName));
+    return Found.size() > Earlier ? EFI_SUCCESS : ListBy(MatchesPattern);
   }
 
   const File& mRoot;
@@ -227,10 +235,9 @@ EFI_STATUS ShellProtoRemoveDupInFileList(EFI_SHELL_FILE_INFO** FileList) {
 EFI_STATUS ShellProtoFreeFileList(EFI_SHELL_FILE_INFO** FileList) {
   if (FileList == nullptr || *FileList == nullptr)
     return EFI_INVALID_PARAMETER;
-  // From the back, because the open-file list is searched from its newest record.
   EFI_SHELL_FILE_INFO* const Head = std::exchange(*FileList, nullptr);
-  while (!IsListEmpty(Head->Link))
-    ReleaseFileInfoNode(ContainerOf<EFI_SHELL_FILE_INFO>(*Head->Link.BackLink));
+  for (EFI_SHELL_FILE_INFO& Node : NodesOf(Head))
+    ReleaseFileInfoNode(Node);
   ReleaseFileInfoNode(*Head);
   return EFI_SUCCESS;
 }

@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
       Firmware.Find<EFI_SHELL_PROTOCOL>()->GetHelpText(Command, Sections, Help.Out());
     }
   }
-  // The end of a command line releases what the Shell has lent.
+  // The end of a command line releases what the Shell has lent, but not the list in which it kept them.
   Firmware.Type("\n");
   if (Firmware.InUse().PoolBlocks > Before.PoolBlocks + 1)
     std::abort();

@@ -87,12 +87,16 @@ TEST_F(ConsoleLogger, BreaksPagesUntilTheUserQuits) {
 }
 
 TEST_F(ConsoleLogger, ControlSHoldsOutputUntilAnotherKey) {
-  StartShell();
-  Term().Strike(Ctrl('s'), "line7.");
-  EXPECT_FALSE(Script(Counting(2000)).contains("line2000."));
-  EXPECT_FALSE(Answer(Ctrl('s')).contains("line"));
-  EXPECT_TRUE(Answer("x").ends_with("line2000.\n"));
-  EXPECT_TRUE(IsAtPrompt()) << "the key that resumes is not typed";
+  CopyImage("Shell", "inner.efi");
+  for (const char* Prelude : {"", "inner.efi -nostartup -nomap"}) {
+    Shell(Prelude);
+    Term().Strike(Ctrl('s'), "line7.");
+    EXPECT_FALSE(Script(Counting(2000)).contains("line2000."));
+    EXPECT_FALSE(Answer(Ctrl('s')).contains("line"));
+    EXPECT_TRUE(Answer("x").ends_with("line2000.\n")) << Prelude;
+    EXPECT_TRUE(IsAtPrompt()) << "the key that resumes is not typed";
+  }
+  Shell("exit");
 }
 
 }  // namespace

@@ -122,6 +122,15 @@ TEST_F(Paths, FindsFilesByPattern) {
     EXPECT_EQ(FindFiles(Pattern), Expected) << Utf8(Pattern);
 }
 
+TEST_F(Paths, ANameWithBracketsIsNotTakenForAPattern) {
+  WriteFile("a[1]/mine", "");
+  WriteFile("a1/theirs", "");
+  ASSERT_SUCCESS(Protocol->SetCurDir(nullptr, u"\\a[1]"));
+  EFI_SHELL_FILE_INFO* List = NewList();
+  EXPECT_SUCCESS(Protocol->OpenFileList(u"*e*", kOpenToRead, &List));
+  EXPECT_EQ(TakeNames(List), Names{"FS0:\\a[1]\\mine"});
+}
+
 TEST_F(Paths, AnOpenListGrowsAndLosesItsDuplicates) {
   ASSERT_SUCCESS(Protocol->SetCurDir(nullptr, u"\\dir"));
   EFI_SHELL_FILE_INFO* List = NewList();
