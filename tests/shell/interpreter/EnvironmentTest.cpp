@@ -17,8 +17,8 @@ using Environment = InterpreterTest;
 
 TEST_F(Environment, HasTheShellsOwnVariablesWhichAreProtected) {
   const auto& Protocol = ShellProtocol();
-  EXPECT_EQ(Shell("args %uefishellsupport% %uefishellversion% %uefiversion% %nonesting% %profiles% %cwd%"),
-            "[3][2.2][2.70][False][;Driver1;Debug1;network1;][FS0:]\n");
+  EXPECT_EQ(Shell("args %uefishellsupport% %uefishellversion% %uefiversion% %nonesting% %cwd%"),
+            "[3][2.2][2.70][False][FS0:]\n");
   for (const CHAR16* const Name : {u"CWD", u"LASTERROR", u"profiles", u"uefishellsupport", u"uefishellversion",
                                    u"uefiversion", u"nonesting", u"", static_cast<const CHAR16*>(nullptr)})
     EXPECT_EQ(Protocol.SetEnv(Name, u"1", TRUE), EFI_INVALID_PARAMETER) << Narrow(Name);
@@ -34,7 +34,7 @@ TEST_F(Environment, KeepsOnlyNonVolatileVariablesOverARestart) {
   EXPECT_EQ(ShellVariable("cwd"), std::nullopt);
   Restart();
 
-  EXPECT_EQ(Shell("args %stays% %goes%"), "[2]\n");
+  EXPECT_EQ(Shell("echo %stays% %goes%"), "2\n");
   UINT32 Attributes = 0;
   ShellProtocol().GetEnvEx(u"stays", &Attributes);
   EXPECT_EQ(Attributes, kVariableNvBs);

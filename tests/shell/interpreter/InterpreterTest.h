@@ -1,8 +1,10 @@
 // A Shell with a few dynamic commands that show what the interpreter hands to a command.
 #pragma once
 
+#include "lib/base/Strings.h"
 #include "tests/support/shell/ShellTest.h"
 #include "uefi/protocol/ShellDynamicCommand.h"
+#include "uefi/protocol/SimpleTextOutput.h"
 
 class InterpreterTest : public ShellTest {
  protected:

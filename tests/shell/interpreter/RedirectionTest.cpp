@@ -24,9 +24,9 @@ TEST_F(Redirecting, OutputToFiles) {
   int Count = 0;
   for (const auto& [Line, Unicode, Appends] : Cases) {
     const auto Encoded = [Unicode](const std::string& Text) { return Unicode ? UnicodeFile(Text) : Text; };
-    const std::string Name = "new dir/" + std::to_string(++Count);
-    EXPECT_EQ(Shell(Line + "  \"" + Name + "\""), "") << Line;
-    EXPECT_EQ(ReadFile(Name), Encoded("b\r\n")) << Line;
+    const std::string Name = std::to_string(++Count);
+    EXPECT_EQ(Shell(Line + "  \"new dir\\" + Name + "\""), "") << Line;
+    EXPECT_EQ(ReadFile("new dir/" + Name), Encoded("b\r\n")) << Line;
 
     WriteFile("old", Encoded("earlier "));
     Shell(Line + " old");
@@ -35,9 +35,9 @@ TEST_F(Redirecting, OutputToFiles) {
 }
 
 TEST_F(Redirecting, OutputToVariables) {
-  const Case Cases[] = {{"echo a >v x", "a"},   {"echo c 1>v x", "c"},
-                        {"echo d >>v x", "cd"}, {"echo e 1>>v x", "cde"},   {"warn f 2>>v x", "cdef"},
-                        {"warn g 2>v x", "g"},  {"echo h >v ^%x^%", "h"}};
+  const Case Cases[] = {{"echo a >v x", "a"},     {"echo c 1>v x", "c"},     {"echo d >>v x", "cd"},
+                        {"echo e 1>>v x", "cde"}, {"warn f 2>>v x", "cdef"}, {"warn g 2>v x", "g"},
+                        {"echo h >v ^%x^%", "h"}};
   for (const auto& [Line, Value] : Cases) {
     EXPECT_EQ(Shell(Line), "") << Line;
     EXPECT_EQ(Shell("args %x%"), '[' + Value + "]\n") << Line;

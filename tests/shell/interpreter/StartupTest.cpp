@@ -23,8 +23,9 @@ TEST_F(Startup, WithoutSwitches) {
   const Duration Before = Now();
   const std::string Output = Launch(u"");
   EXPECT_TRUE(Output.starts_with("UEFI Interactive Shell v2.2\nBrimwick\nUEFI v2.70 (")) << Output;
-  EXPECT_TRUE(Output.ends_with("Press ESC in 1 seconds to skip startup.nsh or any other key to continue.\n"
-                               "[startup][%0][]\n"))
+  EXPECT_TRUE(
+      Output.ends_with("Press ESC in 1 seconds to skip startup.nsh or any other key to continue.\n"
+                       "[startup][%0][]\n"))
       << Output;
   EXPECT_EQ((Now() - Before) / 1s, 5);
   EXPECT_TRUE(IsAtPrompt());

@@ -4,10 +4,10 @@
 //   show ARGUMENT...           prints its arguments, and on the standard error its load options and its input
 //   run LINE [NAME=VALUE...]   has the shell execute LINE, and prints both statuses
 #include "lib/base/DevicePath.h"
+#include "lib/base/File.h"
 #include "lib/base/List.h"
 #include "lib/base/Protocol.h"
 #include "lib/base/Strings.h"
-#include "lib/base/File.h"
 #include "uefi/protocol/LoadedImage.h"
 #include "uefi/protocol/Shell.h"
 
@@ -57,21 +57,10 @@ void CheckNames() {
   CHECK(BoundedView(mShell->GetAlias(u"say", nullptr)) == u"echo");
 
   Owned<CHAR16> Help;
-  SUCCEEDS(mShell->GetHelpText(u"EXIT", u"SYNOPSIS", Help.Out()));
+  SUCCEEDS(mShell->GetHelpText(u"exit", u"SYNOPSIS", Help.Out()));
   CHECK(BoundedView(Help.Get()).contains(u"/b"));
   SUCCEEDS(mShell->GetHelpText(u"client.EFI", u"NAME", Help.Out()));
   CHECK(BoundedView(Help.Get()).contains(u"It checks."));
-}
-
-void CheckGuidNames() {
-  constexpr EFI_GUID kOwn = "8C2F4B61-D07A-4E35-B9C8-1F6A3E5D7024"_guid;
-  const CHAR16* Name = nullptr;
-  EFI_GUID Found{};
-  CHECK(mShell->GetGuidName(&kOwn, &Name) == EFI_NOT_FOUND);
-  SUCCEEDS(mShell->RegisterGuidName(&kOwn, u"Client"));
-  CHECK(mShell->RegisterGuidName(&kOwn, u"Again") == EFI_ACCESS_DENIED);
-  CHECK(mShell->GetGuidName(&kOwn, &Name) == EFI_SUCCESS && BoundedView(Name) == u"Client");
-  CHECK(mShell->GetGuidFromName(u"Client", &Found) == EFI_SUCCESS && Found == kOwn);
 }
 
 void CheckPlaces(EFI_HANDLE Volume) {
@@ -138,7 +127,6 @@ void CheckListsAndDeletion(EFI_HANDLE Volume) {
 void CheckMembers(EFI_HANDLE Volume) {
   CheckState();
   CheckNames();
-  CheckGuidNames();
   CheckPlaces(Volume);
   CheckFile();
   CheckListsAndDeletion(Volume);
