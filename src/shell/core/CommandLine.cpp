@@ -94,7 +94,8 @@ EFI_STATUS VerifySegments(TextView Rest) {
 EFI_STATUS RunPipe(TextView Line, EFI_STATUS& ExitStatus) {
   TRY(VerifySegments(Line));
   const EFI_STATUS Status = RunPipedCommands(Line, ExitStatus);
-  if (EFI_ERROR(Status) && !gNesting->Exceeded)
+  // Of pipes that nest too deeply only the outermost complains, for once is enough and it alone is heard.
+  if (EFI_ERROR(Status) && (!gNesting->Exceeded || ShellInfoObject.SplitList == nullptr))
     Say(CoreText.InvalidPipe);
   return Status;
 }

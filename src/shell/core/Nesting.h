@@ -9,8 +9,8 @@ struct NestingRecord {
   static constexpr EFI_GUID Guid = "5E1D8A47-30C6-4B9F-9A72-B6C4E0F3D158"_guid;
 
   UINTN Depth = 0;
-  // The limit was reached. Every script stops until the next prompt: were only the innermost to stop, a script that
-  // starts itself twice would still run for ever.
+  // The limit was reached. Every script and pipe stops until the next prompt: were only the innermost to stop, a script
+  // that starts itself twice would still run for ever.
   bool Exceeded = false;
   SHELL_FILE_HANDLE ConsoleInput = nullptr;  // The outermost shell's standard input.
 };

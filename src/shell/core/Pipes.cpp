@@ -2,6 +2,7 @@
 #include "shell/core/Pipes.h"
 
 #include "shell/core/CommandLine.h"
+#include "shell/core/Nesting.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/SpecialFiles.h"
 #include "shell/core/Splitting.h"
@@ -46,6 +47,8 @@ EFI_STATUS RunPipedCommands(TextView Line, EFI_STATUS& ExitStatus) {
   SPLIT_LIST Stage{.SplitStdOut = Between.Get(), .SplitInput = Enclosing.SplitInput};
   const ScopedValue Innermost(ShellInfoObject.SplitList, &Stage);
   TRY(ExecuteCommandLine(Parts->Left, &ExitStatus));
+  if (gNesting->Exceeded)
+    return EFI_OUT_OF_RESOURCES;
 
   TRY(Between->SetPosition(Between.Get(), 0));
   Stage = {.SplitStdOut = Enclosing.SplitStdOut, .SplitInput = Between.Get()};

@@ -1,6 +1,7 @@
 // Loading a script and stepping through its lines. The script-control commands steer by moving the active line.
 #include "shell/core/ScriptRunner.h"
 
+#include "lib/base/Services.h"
 #include "shell/core/CommandLine.h"
 #include "shell/core/CorePrint.h"
 #include "shell/core/Expansion.h"
@@ -103,8 +104,16 @@ EFI_STATUS TakeScriptExit() {
   return static_cast<EFI_STATUS>(Code);
 }
 
+// Asking for the break has cleared it, and a script that called this one must stop as well.
+EFI_STATUS PassBreakOn(bool HasCaller) {
+  if (HasCaller)
+    gBS->SignalEvent(gShell->ExecutionBreak);
+  return EFI_ABORTED;
+}
+
 // Returns the script's exit status.
 EFI_STATUS RunLines(ScriptFileRecord& Script) {
+  const bool HasCaller = GetActiveScript() != nullptr;
   const RunningScript Running(Script);
   Text Line;
   while (Script.ActiveLine < Script.Lines.size()) {
@@ -114,7 +123,7 @@ EFI_STATUS RunLines(ScriptFileRecord& Script) {
     if (ShellCommandGetScriptExit())
       return TakeScriptExit();
     if (IsBreakRequested())
-      return EFI_ABORTED;
+      return PassBreakOn(HasCaller);
     if (EFI_ERROR(Status) || IsExitRequested())
       return Status;
     if (gNesting->Exceeded)

@@ -152,5 +152,5 @@ TEST_F(Piping, Misused) {
   std::string Endless;
   for (int Count = 0; Count < 200; ++Count)
     Endless += "echo|";
-  EXPECT_EQ(Shell(Endless + "echo"), "Command Error Status: Out of Resources\n");
+  EXPECT_EQ(Shell(Endless + "echo"), "Command Error Status: Out of Resources\n" + kBadPipe);
 }

@@ -61,14 +61,16 @@ TEST_F(Scripts, ThatCannotBeReadToTheEndDoNotRun) {
 }
 
 TEST_F(Scripts, StopAtCtrlC) {
+  WriteFile("inner.nsh", "args %1\nstall 100000\n");
   StartShell();
   Term().Strike(Key::Ctrl('c'), "[3]");
-  EXPECT_EQ(Script("for %a run (1 999999)\nargs %a\nstall 100000\nendfor\n").find("[5]"), std::string::npos);
+  EXPECT_EQ(Script("for %a run (1 9)\ninner %a\nendfor\n"), "[1]\n[2]\n[3]\n");
   EXPECT_TRUE(IsAtPrompt());
 }
 
 TEST_F(Scripts, ThatStartThemselvesWithoutEndAreStopped) {
   EXPECT_EQ(Script("%0\n%0\nargs never\n"), "Script Error Status: Out of Resources (line number 1)\n");
+  EXPECT_EQ(Script("%0 | %0\n"), "Invalid use of pipe (|).\n");
   EXPECT_EQ(Script("args one\nargs two\n"), "[one]\n[two]\n");
 }
 
