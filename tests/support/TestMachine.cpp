@@ -93,7 +93,7 @@ const ScratchDirectory& TestMachine::VariablesDirectory() {
 
 Boot& TestMachine::Firmware() {
   if (!mBoot) {
-    mBoot = std::make_unique<Boot>(*gBS, mHost->Images.FirmwareHandle(), BuildDirectory::OfProgram());
+    mBoot = std::make_unique<Boot>(*gST, mHost->Images.FirmwareHandle(), BuildDirectory::OfProgram());
     Require(mBoot->InstallVolume(), "installing the firmware volume");
   }
   return *mBoot;

@@ -14,15 +14,6 @@ namespace {
 constexpr int kBadUsage = 2;
 constexpr int kHalted = 70;
 
-// Firmware always has a platform language, by which the Shell chooses its collation. A stored choice stays.
-void EnsurePlatformLanguage(EFI_RUNTIME_SERVICES& Runtime) {
-  constexpr char kDefault[] = "en-US";
-  constexpr UINT32 kLasting = EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
-  UINTN Size = 0;
-  if (Runtime.GetVariable(u"PlatformLang", &EFI_GLOBAL_VARIABLE, nullptr, &Size, nullptr) == EFI_NOT_FOUND)
-    Runtime.SetVariable(u"PlatformLang", &EFI_GLOBAL_VARIABLE, kLasting, sizeof kDefault, kDefault);
-}
-
 // All that outlasts a reset.
 class Computer {
  public:
@@ -60,14 +51,13 @@ class Computer {
     Machine Host(mLasting, /*VirtualTime=*/false);
     if (mDebugFile)
       Host.DebugPort = [this](std::string_view Message) { WriteAll(mDebugFile, Message); };
-    EnsurePlatformLanguage(*Host.System.RuntimeServices);
     Host.Attach<Console>(*mTerminal);
     Host.Attach<Collation>();
     Host.Attach<RandomSource>();
     for (auto& Made : Devices)
       Host.Attach(std::move(Made));
 
-    Boot Firmware(*Host.System.BootServices, Host.Images.FirmwareHandle(), BuildDirectory::OfProgram());
+    Boot Firmware(Host.System, Host.Images.FirmwareHandle(), BuildDirectory::OfProgram());
     return Firmware.Run(mOptions.Application, mOptions.Arguments);
   }
 

@@ -6,11 +6,23 @@
 #include "uefi/protocol/LoadedImage.h"
 
 EFI_STATUS Boot::Run(std::string_view Application, std::u16string_view Arguments) {
+  EnsureLanguages();
   TRY(InstallVolume());
   TRY(StartAll(FileKind::Service));
   StartAll(FileKind::Driver);
   ConnectAll();
   return StartApplication(Application, Arguments);
+}
+
+void Boot::EnsureLanguages() {
+  const auto Ensure = [this](const CHAR16* Name, UINT32 Attributes, std::span<const CHAR8> Default) {
+    UINTN Size = 0;
+    if (mRuntime.GetVariable(Name, &EFI_GLOBAL_VARIABLE, nullptr, &Size, nullptr) == EFI_NOT_FOUND)
+      mRuntime.SetVariable(Name, &EFI_GLOBAL_VARIABLE, Attributes, Default.size(), Default.data());
+  };
+  constexpr UINT32 kAccess = EFI_VARIABLE_BOOTSERVICE_ACCESS | EFI_VARIABLE_RUNTIME_ACCESS;
+  Ensure(u"PlatformLangCodes", kAccess, "en-US;fr-FR");
+  Ensure(u"PlatformLang", EFI_VARIABLE_NON_VOLATILE | kAccess, "en-US");
 }
 
 EFI_STATUS Boot::InstallVolume() {

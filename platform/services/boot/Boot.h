@@ -3,20 +3,24 @@
 
 #include "platform/services/boot/FirmwareVolume.h"
 #include "uefi/DevicePath.h"
+#include "uefi/SystemTable.h"
 
 // It uses no globals, because the host process makes one machine after another. The volume that it installs lives
 // in this object, so the object must last as long as the machine does.
 class Boot {
  public:
   // Parent is the loader's image handle.
-  Boot(EFI_BOOT_SERVICES& Services, EFI_HANDLE Parent, FileSource& Source)
-      : mServices(Services), mParent(Parent), mVolume(Services, Source) {}
+  Boot(EFI_SYSTEM_TABLE& System, EFI_HANDLE Parent, FileSource& Source)
+      : mServices(*System.BootServices), mRuntime(*System.RuntimeServices), mParent(Parent), mVolume(mServices, Source) {}
   Boot(const Boot&) = delete;
   Boot& operator=(const Boot&) = delete;
 
-  // All of the steps below: the volume, the services, the drivers, the connections, and the application, whose
+  // All of the steps below: the languages, the volume, the services, the drivers, the connections, and the application, whose
   // status it returns. A driver that fails to start does not keep the user from the application.
   EFI_STATUS Run(std::string_view Application, std::u16string_view Arguments = {});
+
+  // Firmware always has a platform language, by which the images choose strings and collation. A stored choice stays.
+  void EnsureLanguages();
 
   EFI_STATUS InstallVolume();
 
@@ -38,6 +42,7 @@ class Boot {
   } mVolumePath;
 
   EFI_BOOT_SERVICES& mServices;
+  EFI_RUNTIME_SERVICES& mRuntime;
   EFI_HANDLE mParent;
   FirmwareVolume mVolume;
 };

@@ -24,6 +24,7 @@ void ShellTest::TearDown() {
 }
 
 void ShellTest::StartBareShell(std::u16string_view Switches) {
+  Firmware().EnsureLanguages();
   if (!Find<EFI_HII_DATABASE_PROTOCOL>())
     StartServices();
   AttachVolume();
