@@ -11,12 +11,15 @@ class Boot {
  public:
   // Parent is the loader's image handle.
   Boot(EFI_SYSTEM_TABLE& System, EFI_HANDLE Parent, FileSource& Source)
-      : mServices(*System.BootServices), mRuntime(*System.RuntimeServices), mParent(Parent), mVolume(mServices, Source) {}
+      : mServices(*System.BootServices),
+        mRuntime(*System.RuntimeServices),
+        mParent(Parent),
+        mVolume(mServices, Source) {}
   Boot(const Boot&) = delete;
   Boot& operator=(const Boot&) = delete;
 
-  // All of the steps below: the languages, the volume, the services, the drivers, the connections, and the application, whose
-  // status it returns. A driver that fails to start does not keep the user from the application.
+  // All of the steps below: the languages, the volume, the services, the drivers, the connections, and the application,
+  // whose status it returns. A driver that fails to start does not keep the user from the application.
   EFI_STATUS Run(std::string_view Application, std::u16string_view Arguments = {});
 
   // Firmware always has a platform language, by which the images choose strings and collation. A stored choice stays.

@@ -1,15 +1,28 @@
 // The table of the Level2 set: its strings and its commands.
 #include "shell/commands/level2/Level2.h"
 
+#include "shell/commands/level2/Cd.h"
+#include "shell/commands/level2/Load.h"
+#include "shell/commands/level2/Mkdir.h"
+#include "shell/commands/level2/Set.h"
+
 namespace {
 
 constexpr HiiLanguage kLanguages[] = {{"en-US", u"english"}};
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kLanguages,
+    CdMessages,
+    MkdirMessages,
+    SetMessages,
+    LoadMessages,
     Level2Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
+    {u"cd", CmdCd, CdText.Help, 2},
+    {u"mkdir", CmdMkdir, MkdirText.Help, 2},
+    {u"set", CmdSet, SetText.Help, 2, kKeepsLastError},
+    {u"load", CmdLoad, LoadText.Help, 2},
 };
 // clang-format on
 
