@@ -7,6 +7,7 @@ struct DevicePathStyle {
   bool DisplayOnly = false;     // Shorter, and not always enough to make the path again.
   bool AllowShortcuts = false;  // "VenVt100()" for the vendor node with that GUID, and the like.
 };
+inline constexpr DevicePathStyle kDisplayStyle{.DisplayOnly = true, .AllowShortcuts = true};
 
 // No path gives an empty text.
 [[nodiscard]] Text PlatDevicePathToText(DevicePathView Path, DevicePathStyle Style = {});

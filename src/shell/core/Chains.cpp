@@ -11,6 +11,8 @@
 #include "shell/commands/level3/Level3.h"
 #include "shell/commands/network1/Network1.h"
 #include "shell/library/Collation.h"
+#include "shell/library/GuidNames.h"
+#include "shell/library/Handles.h"
 #include "shell/library/Mappings.h"
 #include "shell/library/OpenFiles.h"
 
@@ -40,6 +42,8 @@ void RunLibraryConstructors() {
 
 void RunLibraryDestructors(EFI_HANDLE ImageHandle) {
   UnregisterCommandSets();
+  ForgetGuidNames();
+  ForgetHandleIndexes();
   FreeMappings();
   ForgetAllOpenFiles();
   ForgetCollationProtocol();

@@ -2,10 +2,9 @@
 #include "shell/core/DeviceName.h"
 
 #include "lib/base/DevicePathText.h"
-#include "lib/base/Language.h"
 #include "lib/base/Protocol.h"
 #include "lib/base/Strings.h"
-#include "uefi/protocol/ComponentName.h"
+#include "shell/library/DriverNames.h"
 
 namespace {
 
@@ -22,16 +21,10 @@ bool AnyOpener(EFI_HANDLE Device, FunctionRef<bool(const Opener&)> Test) {
 }
 
 const CHAR16* AskDriver(EFI_HANDLE Driver, EFI_HANDLE Controller, EFI_HANDLE Child, AsciiView Language) {
-  auto Names = HandleProtocol<EFI_COMPONENT_NAME2_PROTOCOL>(Driver);
-  const LanguageForm Form = Names ? LanguageForm::Rfc4646 : LanguageForm::Iso639;
-  if (!Names)
-    Names = HandleProtocol<EFI_COMPONENT_NAME2_PROTOCOL>(Driver, EFI_COMPONENT_NAME_PROTOCOL::Guid);
-  if (!Names)
-    return nullptr;
-  const AsciiView Supported = BoundedView((*Names)->SupportedLanguages);
-  const AsciiText Best(PlatBestLanguage(Supported, Form, {Language, PlatformLanguage(), Supported}));
+  const Result<DriverNames> Names = OpenDriverNames(Driver, Language);
   const CHAR16* Name = nullptr;
-  if (EFI_ERROR((*Names)->GetControllerName(*Names, Controller, Child, Best.CStr(), &Name)))
+  if (!Names ||
+      EFI_ERROR(Names->Protocol->GetControllerName(Names->Protocol, Controller, Child, Names->Language.CStr(), &Name)))
     return nullptr;
   return Name;
 }
@@ -67,7 +60,7 @@ Result<Text> BestNameOf(EFI_HANDLE Device, EFI_SHELL_DEVICE_NAME_FLAGS Flags, As
       return Checked(Text(Name));
   if (Flags & EFI_DEVICE_NAME_USE_DEVICE_PATH)
     if (const DevicePathView Path = PlatDevicePathFromHandle(Device))
-      return Checked(PlatDevicePathToText(Path, {.DisplayOnly = true, .AllowShortcuts = true}));
+      return Checked(PlatDevicePathToText(Path, kDisplayStyle));
   return Failure(EFI_NOT_FOUND);
 }
 

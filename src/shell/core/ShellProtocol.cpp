@@ -12,6 +12,7 @@
 #include "shell/core/Paths.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/Splitting.h"
+#include "shell/library/GuidNames.h"
 #include "shell/library/Registry.h"
 #include "shell/library/Script.h"
 
@@ -58,6 +59,27 @@ EFI_STATUS ShellProtoGetFileSize(SHELL_FILE_HANDLE Handle, UINT64* Size) {
   return EFI_SUCCESS;
 }
 
+EFI_STATUS ShellProtoRegisterGuidName(const EFI_GUID* Guid, const CHAR16* GuidName) {
+  return Guid != nullptr && GuidName != nullptr ? RegisterGuidName(*Guid, GuidName) : EFI_INVALID_PARAMETER;
+}
+
+EFI_STATUS ShellProtoGetGuidName(const EFI_GUID* Guid, const CHAR16** GuidName) {
+  if (Guid == nullptr || GuidName == nullptr)
+    return EFI_INVALID_PARAMETER;
+  Result<Text> Name = LookupNameOfGuid(*Guid);
+  if (!Name || Name->empty())
+    return EFI_NOT_FOUND;
+  *GuidName = KeepUntilCommandEnds(*std::move(Name));
+  return *GuidName != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+}
+
+EFI_STATUS ShellProtoGetGuidFromName(const CHAR16* GuidName, EFI_GUID* Guid) {
+  if (GuidName == nullptr || Guid == nullptr)
+    return EFI_INVALID_PARAMETER;
+  *Guid = TRY(LookupGuidByName(GuidName));
+  return EFI_SUCCESS;
+}
+
 constinit EFI_SHELL_PROTOCOL mShellProtocol = {
     .Execute = ShellProtoExecute,
     .GetEnv = ShellProtoGetEnv,
@@ -100,9 +122,9 @@ constinit EFI_SHELL_PROTOCOL mShellProtocol = {
     .OpenRootByHandle = ShellProtoOpenRootByHandle,
     .MajorVersion = SHELL_MAJOR_VERSION,
     .MinorVersion = SHELL_MINOR_VERSION,
-    .RegisterGuidName = kUnsupported,
-    .GetGuidName = kUnsupported,
-    .GetGuidFromName = kUnsupported,
+    .RegisterGuidName = ShellProtoRegisterGuidName,
+    .GetGuidName = ShellProtoGetGuidName,
+    .GetGuidFromName = ShellProtoGetGuidFromName,
     .GetEnvEx = ShellProtoGetEnvEx,
 };
 
