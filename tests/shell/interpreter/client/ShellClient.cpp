@@ -63,6 +63,17 @@ void CheckNames() {
   CHECK(BoundedView(Help.Get()).contains(u"It checks."));
 }
 
+void CheckGuidNames() {
+  constexpr EFI_GUID kOwn = "8C2F4B61-D07A-4E35-B9C8-1F6A3E5D7024"_guid;
+  const CHAR16* Name = nullptr;
+  EFI_GUID Found{};
+  CHECK(mShell->GetGuidName(&kOwn, &Name) == EFI_NOT_FOUND);
+  SUCCEEDS(mShell->RegisterGuidName(&kOwn, u"Client"));
+  CHECK(mShell->RegisterGuidName(&kOwn, u"Again") == EFI_ACCESS_DENIED);
+  CHECK(mShell->GetGuidName(&kOwn, &Name) == EFI_SUCCESS && BoundedView(Name) == u"Client");
+  CHECK(mShell->GetGuidFromName(u"Client", &Found) == EFI_SUCCESS && Found == kOwn);
+}
+
 void CheckPlaces(EFI_HANDLE Volume) {
   const EFI_DEVICE_PATH_PROTOCOL* Path = mShell->GetDevicePathFromMap(u"fs0");
   CHECK(DevicePathView(Path) == PlatDevicePathFromHandle(Volume));
@@ -127,6 +138,7 @@ void CheckListsAndDeletion(EFI_HANDLE Volume) {
 void CheckMembers(EFI_HANDLE Volume) {
   CheckState();
   CheckNames();
+  CheckGuidNames();
   CheckPlaces(Volume);
   CheckFile();
   CheckListsAndDeletion(Volume);
