@@ -1,0 +1,12 @@
+// A message in a box in the middle of the console.
+#pragma once
+
+#include <initializer_list>
+
+#include "lib/base/Format.h"
+#include "uefi/protocol/SimpleTextInput.h"
+#include "uefi/protocol/SimpleTextOutput.h"
+
+// Shows the lines, each centred and cut to fit, and waits for a key. The colours and the cursor are then as they
+// were, but the box stays until it is painted over.
+EFI_INPUT_KEY PlatPopupBox(UINTN Attribute, std::initializer_list<TextView> Lines);

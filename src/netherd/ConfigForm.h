@@ -1,0 +1,30 @@
+// An interface's form in the setup, on a child handle of the controller.
+#pragma once
+
+#include "lib/base/DevicePath.h"
+#include "lib/base/Protocol.h"
+#include "lib/hii/Hii.h"
+#include "uefi/protocol/HiiConfigAccess.h"
+
+class Ip4ServiceContext;
+
+// What has been published goes with the form.
+class ConfigForm : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
+ public:
+  explicit ConfigForm(Ip4ServiceContext& Service);
+
+  EFI_STATUS PublishConfig2Form();
+
+ private:
+  EFI_STATUS Ip4ExtractConfig(const CHAR16* Request, const CHAR16** Progress, CHAR16** Results);
+  EFI_STATUS Ip4RouteConfig(const CHAR16* Configuration, const CHAR16** Progress);
+  EFI_STATUS Ip4Callback(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId, UINT8 Type, EFI_IFR_TYPE_VALUE* Value,
+                         EFI_BROWSER_ACTION_REQUEST* ActionRequest);
+
+  Ip4ServiceContext& mService;
+  DevicePath mPath;
+  InstalledProtocol mInstalledPath;
+  InstalledProtocol mInstalledAccess;
+  OpenedProtocol<void> mTieToController;
+  PublishedPackageList mPackages;
+};

@@ -1,0 +1,182 @@
+// Showing, checking and applying what the form holds.
+#include "netherd/FormSettings.h"
+
+#include "lib/base/Popup.h"
+#include "lib/base/Strings.h"
+#include "netherd/Config2.h"
+#include "netherd/Datagram.h"
+
+namespace {
+
+constexpr UINT64 kManualAddressPatience = Seconds(5);
+
+constexpr TextView kBadAddress = u"Invalid IP address!";
+constexpr TextView kBadMask = u"Invalid Subnet Mask!";
+constexpr TextView kBadGateway = u"Invalid Gateway!";
+constexpr TextView kBadDns = u"Invalid Dns Server!";
+
+using AddressList = Vector<EFI_IPv4_ADDRESS>;
+
+EFI_STATUS Require(bool IsSound, TextView Complaint) {
+  if (IsSound)
+    return EFI_SUCCESS;
+  PlatPopupBox(EFI_LIGHTGRAY | EFI_BACKGROUND_BLUE, {Complaint});
+  return EFI_INVALID_PARAMETER;
+}
+
+TextView FormatIpv4Text(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field) {
+  return PlatFormatToBuffer(Field, u"%d.%d.%d.%d", Address.Addr[0], Address.Addr[1], Address.Addr[2], Address.Addr[3]);
+}
+
+// As many as fit whole.
+void FormatIpv4TextList(const AddressList& Addresses, std::span<CHAR16> Field) {
+  TextView Separator;
+  for (const EFI_IPv4_ADDRESS& Address : Addresses) {
+    CHAR16 Digits[kLongestAddressText + 1];
+    const TextView Word = FormatIpv4Text(Address, Digits);
+    if (Separator.size() + Word.size() >= Field.size())
+      break;
+    Field = Field.subspan(PlatFormatToBuffer(Field, u"%s%s", std::exchange(Separator, u" "), Word).size());
+  }
+}
+
+// Four decimal numbers between full stops; one that is left out counts as 0.
+Result<UINT32> ParseIpv4Text(TextView Typed) {
+  EFI_IPv4_ADDRESS Address{};
+  UINTN Index = 0;
+  for (const CHAR16 Character : Typed) {
+    if (Character == u'.' && ++Index < sizeof(Address))
+      continue;
+    if (!IsDigit(Character))
+      return Failure(EFI_INVALID_PARAMETER);
+    const UINT32 Number = Address.Addr[Index] * 10 + (Character - u'0');
+    if (Number > MAX_UINT8)
+      return Failure(EFI_INVALID_PARAMETER);
+    Address.Addr[Index] = Number;
+  }
+  if (Index != sizeof(Address) - 1)
+    return Failure(EFI_INVALID_PARAMETER);
+  return ToHostOrder(Address);
+}
+
+Result<AddressList> ParseIpv4TextList(TextView Rest) {
+  AddressList Addresses;
+  while (!Rest.empty()) {
+    if (const TextView Word = TakeUntil(Rest, u' '); !Word.empty())
+      TRY(Addresses.Append(ToIpv4Address(TRY(ParseIpv4Text(Word)))));
+  }
+  return Addresses;
+}
+
+Result<UINT32> ReadField(TextView Typed, FunctionRef<bool(UINT32)> IsSound, TextView Complaint) {
+  const Result<UINT32> Address = ParseIpv4Text(Typed);
+  TRY(Require(Address && IsSound(*Address), Complaint));
+  return Address;
+}
+
+Result<UINT32> ReadMask(const IP4_CONFIG2_IFR_NVDATA& Data) {
+  return ReadField(
+      FieldView(Data.SubnetMask), [](UINT32 Mask) { return MaskPrefixLength(Mask) != kNotAMask; }, kBadMask);
+}
+
+Result<AddressList> ParseDnsServers(const IP4_CONFIG2_IFR_NVDATA& Data) {
+  Result<AddressList> Servers = ParseIpv4TextList(FieldView(Data.DnsAddress));
+  Require(Servers.has_value(), kBadDns);
+  return Servers;
+}
+
+EFI_STATUS CheckDnsServers(const AddressList& Servers) {
+  return Require(std::all_of(Servers.begin(), Servers.end(), IsUsableDnsServer), kBadDns);
+}
+
+template <class T>
+Result<Vector<T>> GetItem(EFI_IP4_CONFIG2_PROTOCOL& Config2, EFI_IP4_CONFIG2_DATA_TYPE Type) {
+  return QuerySized<T>([&](UINTN* Size, T* Data) { return Config2.GetData(&Config2, Type, Size, Data); });
+}
+
+EFI_STATUS SetItem(EFI_IP4_CONFIG2_PROTOCOL& Config2, EFI_IP4_CONFIG2_DATA_TYPE Type, ConstByteSpan Data) {
+  return Config2.SetData(&Config2, Type, Data.size(), Data.data());
+}
+
+EFI_STATUS SetPolicy(EFI_IP4_CONFIG2_PROTOCOL& Config2, EFI_IP4_CONFIG2_POLICY Policy) {
+  return SetItem(Config2, Ip4Config2DataTypePolicy, BytesOf(Policy));
+}
+
+void RaiseAddressReadyFlag(EFI_EVENT, void* IsReady) { *static_cast<bool*>(IsReady) = true; }
+
+// The protocol may apply an address later, and then signals the item's events.
+EFI_STATUS SetManualAddress(EFI_IP4_CONFIG2_PROTOCOL& Config2, const EFI_IP4_CONFIG2_MANUAL_ADDRESS& Address) {
+  constexpr EFI_IP4_CONFIG2_DATA_TYPE kItem = Ip4Config2DataTypeManualAddress;
+  bool IsReady = false;
+  const Event Ready = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, RaiseAddressReadyFlag, &IsReady));
+  TRY(Config2.RegisterDataNotify(&Config2, kItem, Ready.Get()));
+  const Finally Unregister([&] { Config2.UnregisterDataNotify(&Config2, kItem, Ready.Get()); });
+
+  if (const EFI_STATUS Status = SetItem(Config2, kItem, BytesOf(Address)); Status != EFI_NOT_READY)
+    return Status;
+  const Event Timeout = TRY(Event::Timer(TimerRelative, kManualAddressPatience));
+  while (!Timeout.Check()) {
+    if (IsReady)
+      return EFI_SUCCESS;
+  }
+  return EFI_NOT_READY;
+}
+
+EFI_STATUS ApplyStaticSettings(const IP4_CONFIG2_IFR_NVDATA& Data, EFI_IP4_CONFIG2_PROTOCOL& Config2) {
+  const UINT32 Mask = TRY(ReadMask(Data));
+  const auto IsStation = [Mask](UINT32 Typed) { return IsUsableStationAddress(Typed, Mask); };
+  const auto IsGateway = [Mask](UINT32 Typed) { return Typed == 0 || Mask == 0 || IsIpv4UnicastOnSubnet(Typed, Mask); };
+  const UINT32 Address = TRY(ReadField(FieldView(Data.StationAddress), IsStation, kBadAddress));
+  const EFI_IPv4_ADDRESS Gateway =
+      ToIpv4Address(TRY(ReadField(FieldView(Data.GatewayAddress), IsGateway, kBadGateway)));
+  // The interface is of use without DNS, so a list that cannot be read does not hold up the rest.
+  const AddressList Servers = ParseDnsServers(Data).value_or(AddressList());
+  TRY(CheckDnsServers(Servers));
+
+  TRY(SetPolicy(Config2, Ip4Config2PolicyStatic));
+  TRY(SetManualAddress(Config2, {ToIpv4Address(Address), ToIpv4Address(Mask)}));
+  TRY(SetItem(Config2, Ip4Config2DataTypeGateway, BytesOf(Gateway)));
+  return Servers.empty() ? EFI_SUCCESS : SetItem(Config2, Ip4Config2DataTypeDnsServer, BytesOfElements(Servers));
+}
+
+// All of the texts, or none.
+EFI_STATUS ReadStaticSettings(EFI_IP4_CONFIG2_PROTOCOL& Config2, IP4_CONFIG2_IFR_NVDATA& Data) {
+  const auto Info =
+      TRY(ReadAt<EFI_IP4_CONFIG2_INTERFACE_INFO>(TRY(GetItem<UINT8>(Config2, Ip4Config2DataTypeInterfaceInfo))));
+  const AddressList Gateways = TRY(GetItem<EFI_IPv4_ADDRESS>(Config2, Ip4Config2DataTypeGateway));
+  Result<AddressList> Servers = GetItem<EFI_IPv4_ADDRESS>(Config2, Ip4Config2DataTypeDnsServer);
+  if (StatusOf(Servers) != EFI_NOT_FOUND)
+    FormatIpv4TextList(TRY(std::move(Servers)), Data.DnsAddress);
+  FormatIpv4Text(Info.StationAddress, Data.StationAddress);
+  FormatIpv4Text(Info.SubnetMask, Data.SubnetMask);
+  FormatIpv4Text(Gateways.front(), Data.GatewayAddress);
+  return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS ReadFormSettings(EFI_IP4_CONFIG2_PROTOCOL& Config2, IP4_CONFIG2_IFR_NVDATA& Data) {
+  Data.Configure = TRUE;
+  Data.DhcpEnable = TRY(GetItem<UINT32>(Config2, Ip4Config2DataTypePolicy)).front() == Ip4Config2PolicyDhcp;
+  if (!Data.DhcpEnable)
+    ReadStaticSettings(Config2, Data);
+  return EFI_SUCCESS;
+}
+
+EFI_STATUS CheckFormField(const IP4_CONFIG2_IFR_NVDATA& Data, EFI_QUESTION_ID Field) {
+  const auto IsStation = [](UINT32 Typed) { return Typed != 0 && Typed != kIp4Broadcast; };
+  const auto IsGateway = [](UINT32 Typed) { return Typed != kIp4Broadcast; };
+  switch (Field) {
+    case kAddressQuestion: return StatusOf(ReadField(FieldView(Data.StationAddress), IsStation, kBadAddress));
+    case kMaskQuestion: return StatusOf(ReadMask(Data));
+    case kGatewayQuestion: return StatusOf(ReadField(FieldView(Data.GatewayAddress), IsGateway, kBadGateway));
+    case kDnsQuestion: return CheckDnsServers(TRY(ParseDnsServers(Data)));
+    default: return EFI_SUCCESS;
+  }
+}
+
+EFI_STATUS ApplyFormSettings(const IP4_CONFIG2_IFR_NVDATA& Data, EFI_IP4_CONFIG2_PROTOCOL& Config2) {
+  if (!Data.Configure)
+    return EFI_SUCCESS;
+  return Data.DhcpEnable ? SetPolicy(Config2, Ip4Config2PolicyDhcp) : ApplyStaticSettings(Data, Config2);
+}
