@@ -9,6 +9,31 @@ struct EFI_ADAPTER_INFO_MEDIA_STATE {
   EFI_STATUS MediaState;
 };
 
+struct EFI_ADAPTER_INFO_NETWORK_BOOT {
+  static constexpr EFI_GUID Guid = "1FBD2960-4130-41E5-94AC-D2CF037FB37C"_guid;
+
+  BOOLEAN iScsiIpv4BootCapablity;
+  BOOLEAN iScsiIpv6BootCapablity;
+  BOOLEAN FCoeBootCapablity;
+  BOOLEAN OffloadCapability;
+  BOOLEAN iScsiMpioCapability;
+  BOOLEAN iScsiIpv4Boot;
+  BOOLEAN iScsiIpv6Boot;
+  BOOLEAN FCoeBoot;
+};
+
+struct EFI_ADAPTER_INFO_SAN_MAC_ADDRESS {
+  static constexpr EFI_GUID Guid = "114DA5EF-2CF1-4E12-9BBB-C470B55205D9"_guid;
+
+  EFI_MAC_ADDRESS SanMacAddress;
+};
+
+struct EFI_ADAPTER_INFO_UNDI_IPV6_SUPPORT {
+  static constexpr EFI_GUID Guid = "4BD56BE3-4975-4D8A-A0AD-C491204B5D4D"_guid;
+
+  BOOLEAN Ipv6Support;
+};
+
 struct EFI_ADAPTER_INFORMATION_PROTOCOL {
   static constexpr EFI_GUID Guid = "E5DD1403-D622-C24E-8488-C71B17F5E802"_guid;
 
