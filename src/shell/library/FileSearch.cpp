@@ -57,6 +57,17 @@ void FileList::Clear() {
     OlderFreeFileList(Head);
 }
 
+SHELL_STATUS FileList::ForEach(FunctionRef<SHELL_STATUS(EFI_SHELL_FILE_INFO&)> Visit) const {
+  SHELL_STATUS Outcome = SHELL_SUCCESS;
+  for (EFI_SHELL_FILE_INFO& Entry : *this) {
+    const SHELL_STATUS Status = Visit(Entry);
+    if (Status == SHELL_ABORTED || IsBreakRequested())
+      return SHELL_ABORTED;
+    Outcome = Outcome != SHELL_SUCCESS ? Outcome : Status;
+  }
+  return Outcome;
+}
+
 Result<FileList> OpenWildcardFileList(const CHAR16* Pattern, UINT64 OpenMode) {
   FileList Files;
   TRY(Files.Add(Pattern, OpenMode));

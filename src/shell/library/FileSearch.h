@@ -28,6 +28,9 @@ class FileList {
   bool HasSeveral() const { return !empty() && ++begin() != end(); }
   EFI_SHELL_FILE_INFO& front() const { return *begin(); }
 
+  // Visits every entry, whatever becomes of the others, and gives the first failure. Ctrl-C ends it with SHELL_ABORTED.
+  SHELL_STATUS ForEach(FunctionRef<SHELL_STATUS(EFI_SHELL_FILE_INFO&)> Visit) const;
+
   // For a member of the shell protocol that makes a list.
   EFI_SHELL_FILE_INFO** Out() {
     Clear();

@@ -1,4 +1,4 @@
-// The host machine as a whole process, against bash: how fast the Shell starts, and how fast a script loops.
+// The host machine as a whole process, against Linux tools: how fast the Shell starts, loops, copies and lists.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -15,6 +15,7 @@
 namespace {
 
 constexpr int kStartupRuns = 20;
+constexpr int kCommandRuns = 5;
 constexpr Figure kMemoryBudget = {32, "MiB"};
 constexpr double kKibPerMib = 1024;
 
@@ -75,5 +76,20 @@ int main() {
   Board.Compare("script, 100,000 passes", BestTime([&] { Loop("100000"); }), "bash",
                 BestTime([] { Run({"bash", "-c", kBashLoop}); }), AtMost(5));
   Board.Compare("its memory", Loop("100000"), "that of 1,000 passes", Loop("1000"), AtMost(1.1));
+
+  const auto Command = [&](const char* Line) {
+    Volume.Write("line.nsh", std::string("fs0:\n") + Line + "\nexit %lasterror%\n");
+    return BestTime([&] { Run({Machine.c_str(), "--volume", Volume.Path().c_str(), "--", "-exit", "line.nsh"}); },
+                    kCommandRuns);
+  };
+  Volume.Write("big", std::string(256 << 20, 'x'));
+  const std::string From = "if=" + Volume / "big", To = "of=" + Volume / "copy";
+  const auto Dd = [&] { Run({"dd", "bs=4096", "status=none", From.c_str(), To.c_str()}); };
+  Board.Compare("cp of 256 MiB", Command("cp big copy"), "dd bs=4096", BestTime(Dd, kCommandRuns), AtMost(1.5));
+
+  for (const int Count : {1'000, 10'000})
+    for (int Number = 0; Number < Count; ++Number)
+      Volume.Write(std::to_string(Count) + "/" + std::to_string(Number) + ".txt", "");
+  Board.Compare("ls of 10,000 files", Command("ls 10000"), "of 1,000", Command("ls 1000"), AtMost(15));
   return Board.ExitCode();
 }

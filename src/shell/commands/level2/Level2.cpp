@@ -1,10 +1,16 @@
 // The table of the Level2 set: its strings and its commands.
 #include "shell/commands/level2/Level2.h"
 
+#include "shell/commands/level2/Attrib.h"
 #include "shell/commands/level2/Cd.h"
+#include "shell/commands/level2/Cp.h"
 #include "shell/commands/level2/Load.h"
+#include "shell/commands/level2/Ls.h"
 #include "shell/commands/level2/Mkdir.h"
+#include "shell/commands/level2/Mv.h"
+#include "shell/commands/level2/Rm.h"
 #include "shell/commands/level2/Set.h"
+#include "shell/commands/level2/Vol.h"
 
 namespace {
 
@@ -16,6 +22,12 @@ constexpr auto kStrings = StringPackages<kLanguages,
     MkdirMessages,
     SetMessages,
     LoadMessages,
+    AttribMessages,
+    CpMessages,
+    MvMessages,
+    LsMessages,
+    RmMessages,
+    VolMessages,
     Level2Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
@@ -23,6 +35,12 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"mkdir", CmdMkdir, MkdirText.Help, 2},
     {u"set", CmdSet, SetText.Help, 2, kKeepsLastError},
     {u"load", CmdLoad, LoadText.Help, 2},
+    {u"attrib", CmdAttrib, AttribText.Help, 2},
+    {u"cp", CmdCp, CpText.Help, 2},
+    {u"mv", CmdMv, MvText.Help, 2},
+    {u"ls", CmdLs, LsText.Help, 2},
+    {u"rm", CmdRm, RmText.Help, 2},
+    {u"vol", CmdVol, VolText.Help, 2},
 };
 // clang-format on
 

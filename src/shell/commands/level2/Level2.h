@@ -21,6 +21,7 @@ struct Level2Messages : StringTable {
   EFI_STRING_ID ParametersConflict = Add(13, u"%H%s%N: Parameters conflict.\r\n");
   EFI_STRING_ID FlagsConflict = Add(14, u"%H%s%N: Flags conflict with - '%H%s%N' and '%H%s%N'\r\n");
   EFI_STRING_ID CannotOpen = Add(15, u"%H%s%N: Cannot open file - '%H%s%N'\r\n");
+  EFI_STRING_ID AccessError = Add(17, u"%H%s%N: File access error - '%H%s%N'\r\n");
   EFI_STRING_ID FileNotFound = Add(18, u"%H%s%N: File not found - '%H%s%N'\r\n");
   EFI_STRING_ID NewLine = Add(19, u"\r\n");
   EFI_STRING_ID NoCurrentDirectory = Add(20, u"%H%s%N: Current directory not specified.\r\n");

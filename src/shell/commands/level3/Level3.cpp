@@ -2,16 +2,22 @@
 #include "shell/commands/level3/Level3.h"
 
 #include "shell/commands/level3/Echo.h"
+#include "shell/commands/level3/Touch.h"
+#include "shell/commands/level3/Type.h"
 
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     EchoMessages,
+    TypeMessages,
+    TouchMessages,
     Level3Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"echo", CmdEcho, EchoText.Help, 3, kKeepsLastError},
+    {u"type", CmdType, TypeText.Help, 3},
+    {u"touch", CmdTouch, TouchText.Help, 3},
 };
 // clang-format on
 

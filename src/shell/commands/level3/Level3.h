@@ -11,5 +11,6 @@ struct Level3Messages : StringTable {
   EFI_STRING_ID TooFew = Add(3, u"%H%s%N: Too few arguments\r\n");
   EFI_STRING_ID InvalidArgument = Add(4, u"%H%s%N: Invalid argument - '%H%s%N'\r\n");
   EFI_STRING_ID UnknownFlag = Add(5, u"%H%s%N: Unknown flag - '%H%s%N'\r\n");
+  EFI_STRING_ID CannotOpen = Add(11, u"%H%s%N: Cannot open file - '%H%s%N'\r\n");
 };
 inline constexpr Level3Messages Level3Text;

@@ -1,0 +1,196 @@
+// cp, mv and rm: what they do, what they refuse, and that no fault makes them lose a file.
+#include <filesystem>
+#include <map>
+
+#include "tests/support/shell/ShellTest.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Tree = std::map<std::string, std::string>;
+
+// Directories appear as "name/".
+Tree Contents(const ScratchDirectory& Root) {
+  Tree Found;
+  for (const auto& Entry : fs::recursive_directory_iterator(Root.Path())) {
+    const std::string Name = fs::relative(Entry.path(), Root.Path());
+    Found[Entry.is_directory() ? Name + "/" : Name] = Entry.is_directory() ? "" : Root.Read(Name);
+  }
+  return Found;
+}
+
+void Fill(const ScratchDirectory& Root, const Tree& Files) {
+  for (const auto& Entry : fs::directory_iterator(Root.Path()))
+    fs::remove_all(Entry.path());
+  for (const auto& [Name, Content] : Files)
+    Name.ends_with('/') ? void(fs::create_directories(Root / Name)) : Root.Write(Name, Content);
+}
+
+class Files : public ShellTest {
+ protected:
+  Tree OnFirst() { return Contents(VolumeDirectory()); }
+  Tree OnSecond() { return Contents(SecondRoot); }
+
+  const ScratchDirectory& SecondRoot = Keep<ScratchDirectory>();
+  Volume& First = AttachVolume();
+  Volume& Second = Attach<Volume>(SecondRoot.Path());
+};
+
+TEST_F(Files, CopiesFilesPatternsAndTrees) {
+  Fill(VolumeDirectory(), {{"a.txt", "A"}, {"b.txt", ""}, {"d/.e", "E"}, {"d/s/", ""}, {"t/", ""}});
+  EXPECT_EQ(Shell("cp a.txt c.bin"), "Copying FS0:\\a.txt -> FS0:\\c.bin\n- [ok]\n");
+  EXPECT_EQ(Shell("cp c.bin"), "- [ok]\n");
+  EXPECT_EQ(Shell("cp -q -r *.txt d fs1:"), "- [ok]\n");
+  EXPECT_EQ(OnSecond(), (Tree{{"a.txt", "A"}, {"b.txt", ""}, {"d/", ""}, {"d/.e", "E"}, {"d/s/", ""}}));
+  Shell("cd d");
+  EXPECT_EQ(Shell("copy .e \\t"), "Copying FS0:\\d\\.e -> FS0:\\t\\.e\n- [ok]\n");
+  EXPECT_EQ(Shell("cp ..\\a.txt"), "Copying FS0:\\a.txt -> FS0:\\d\\a.txt\n- [ok]\n");
+  EXPECT_EQ(ReadFile("c.bin") + ReadFile("t/.e") + ReadFile("d/a.txt"), "AEA");
+}
+
+TEST_F(Files, RefusalsChangeNothing) {
+  Fill(VolumeDirectory(), {{"a.txt", "A"}, {"b.txt", "B"}, {"d/s/f", "F"}, {"ro", "R"}, {"x/d/g", "G"}});
+  Shell("attrib +r ro");
+  ShellProtocol().SetMap(ShellProtocol().GetDevicePathFromMap(u"fs0:"), u"again:");
+  Shell("cd d");
+  const Tree Before = OnFirst();
+  const struct {
+    const char *Line, *Message;
+    SHELL_STATUS Status;
+  } Cases[] = {
+      {"cp", "cp: Too few arguments.\n", SHELL_INVALID_PARAMETER},
+      {"cp \\a.txt none s", "cp: File not found - 'none'\n", SHELL_NOT_FOUND},
+      {"cp \\*.txt new", "cp: 'new' is not a directory.\n", SHELL_INVALID_PARAMETER},
+      {"cp s \\x", "cp: Copying a directory requires -r.\n", SHELL_INVALID_PARAMETER},
+      {"cp -r s new", "cp: 'new' is not a directory.\n", SHELL_INVALID_PARAMETER},
+      {"cp -r \\d s", "cp: The source and destination are the same.\n", SHELL_INVALID_PARAMETER},
+      {"cp -r s \\d", "cp: The destination is a parent of the source.\n", SHELL_INVALID_PARAMETER},
+      {"cp \\a.txt again:\\A.TXT", "cp: The source and destination are the same.\n", SHELL_INVALID_PARAMETER},
+      {"cp s\\f \\*.txt", "cp: The destination '\\*.txt' is ambiguous.\n", SHELL_INVALID_PARAMETER},
+      {"cp s\\f \\ro", "cp: The destination is read-only.\n", SHELL_ACCESS_DENIED},
+      {"cp s\\f no\\f", "cp: The specified path does not exist - 'FS0:\\d\\no\\f'\n", SHELL_DEVICE_ERROR},
+      {"mv none s", "mv: File not found - 'none'\n", SHELL_NOT_FOUND},
+      {"mv \\*.txt s\\f", "mv: The destination is an existing file 's\\f'.\n", SHELL_INVALID_PARAMETER},
+      {"mv s s\\new", "Cannot move a directory into itself or its subdirectory.\n", SHELL_INVALID_PARAMETER},
+      {"mv \\a.txt again:\\a.txt", "Cannot move a directory into itself or its subdirectory.\n",
+       SHELL_INVALID_PARAMETER},
+      {"mv again:\\d \\e", "Cannot move current working directory or its subdirectory.\n", SHELL_INVALID_PARAMETER},
+      {"mv \\ro s", "Cannot move to or from a read-only file or directory 'FS0:\\ro'\n", SHELL_INVALID_PARAMETER},
+      {"rm \\a.txt none", "rm: File not found - 'none'\n", SHELL_NOT_FOUND},
+      {"rm fs1:\\", "Delete error.  Invalid target 'fs1:\\'\n", SHELL_INVALID_PARAMETER},
+      {"rm -q again:\\d", "Delete error.  Invalid target 'FS0:\\d'\n", SHELL_INVALID_PARAMETER},
+      {"rm \\ro", "rm: 'FS0:\\ro' is read-only\n", SHELL_ACCESS_DENIED},
+  };
+  for (const auto& [Line, Message, Status] : Cases) {
+    EXPECT_EQ(Shell(Line), Message) << Line;
+    EXPECT_EQ(LastError(), Status) << Line;
+    EXPECT_EQ(OnFirst(), Before) << Line;
+  }
+}
+
+TEST_F(Files, OverwritingIsAskedFor) {
+  const Tree Old = {{"1", "old"}, {"2", "old"}, {"3", "old"}};
+  const struct {
+    const char *Answers, *Outcome;
+    SHELL_STATUS Status;
+  } Cases[] = {
+      {"yny", "newoldnew", SHELL_SUCCESS}, {"na", "oldnewnew", SHELL_SUCCESS}, {"yc", "newoldold", SHELL_ABORTED}};
+  for (const std::string Command : {"cp", "mv"}) {
+    for (const auto& [Answers, Outcome, Status] : Cases) {
+      Fill(VolumeDirectory(), {{"1", "new"}, {"2", "new"}, {"3", "new"}});
+      Fill(SecondRoot, Old);
+      EXPECT_EQ(StatusOfLine(Command + " 1 2 3 fs1:\\", Answers), Status) << Command << Answers;
+      EXPECT_EQ(SecondRoot.Read("1") + SecondRoot.Read("2") + SecondRoot.Read("3"), Outcome) << Command << Answers;
+      EXPECT_EQ(OnSecond().size(), 3u);
+    }
+  }
+  Fill(VolumeDirectory(), {{"2", "script"}});
+  EXPECT_EQ(Script("cp 2 fs1:"), "- [ok]\n");
+  EXPECT_EQ(SecondRoot.Read("2"), "script");
+}
+
+TEST_F(Files, TheRoomCountsWhatTheOldFileGivesBack) {
+  WriteFile("f", std::string(10'000, 'n'));
+  SecondRoot.Write("f", std::string(6'000, 'o'));
+  Second.Faults.FreeBytes = 3'999;
+  EXPECT_EQ(Shell("cp -q f fs1:"), "cp: Copy failure: insufficient capacity on destination media.\n");
+  EXPECT_EQ(LastError(), SHELL_VOLUME_FULL);
+  Second.Faults.FreeBytes = 4'000;
+  EXPECT_EQ(StatusOfLine("mv f fs1:", "y"), SHELL_INVALID_PARAMETER);
+  EXPECT_EQ(OnSecond(), (Tree{{"f", std::string(6'000, 'o')}}));
+  EXPECT_EQ(StatusOfLine("cp -q f fs1:"), SHELL_SUCCESS);
+  EXPECT_EQ(OnSecond(), OnFirst());
+}
+
+TEST_F(Files, MovesWithinAndBetweenVolumes) {
+  Fill(VolumeDirectory(), {{"a", "A"}, {"b", "B"}, {"d/s/f", "F"}});
+  EXPECT_EQ(Shell("ren a c"), "Moving FS0:\\a -> FS0:\\c\n- [ok]\n");
+  EXPECT_EQ(StatusOfLine("mv c b", "y"), SHELL_SUCCESS);
+  EXPECT_EQ(StatusOfLine("mv none b d"), SHELL_NOT_FOUND);
+  EXPECT_EQ(Shell("mv d fs1:\\e"), "Moving FS0:\\d -> fs1:\\e\n- [ok]\n");
+  EXPECT_EQ(OnFirst(), Tree{});
+  EXPECT_EQ(OnSecond(), (Tree{{"e/", ""}, {"e/b", "A"}, {"e/s/", ""}, {"e/s/f", "F"}}));
+}
+
+TEST_F(Files, AVolumeThatCannotRenameStillTakesCopies) {
+  Fill(VolumeDirectory(), {{"a", "A"}, {"b", "longer"}});
+  First.Faults.CannotRenameOrResize = true;
+  EXPECT_TRUE(Shell("mv a b", "y").ends_with("mv: Status: Access Denied\n"));
+  EXPECT_EQ(OnFirst(), (Tree{{"a", "A"}, {"b", "longer"}}));
+  EXPECT_EQ(StatusOfLine("cp -q a b"), SHELL_SUCCESS);
+  EXPECT_EQ(OnFirst(), (Tree{{"a", "A"}, {"b", "A"}}));
+}
+
+// Each read, write, flush and deletion of a move fails in turn.
+TEST_F(Files, AMoveThatFailsLosesNothing) {
+  const Tree Source = {{"d/", ""}, {"d/big", std::string(100'000, 'n')}, {"d/s/", ""}, {"d/s/f", "F"}};
+  const Tree Old = {{"d/", ""}, {"d/big", "old"}};
+  for (const bool CannotRename : {false, true}) {
+    Second.Faults.CannotRenameOrResize = CannotRename;
+    for (NthFailure* Fault : {&First.Faults.Read, &Second.Faults.Write, &Second.Faults.Flush, &First.Faults.Delete}) {
+      for (UINTN Nth = 1;; ++Nth) {
+        Fill(VolumeDirectory(), Source);
+        Fill(SecondRoot, Old);
+        Shell("");
+        *Fault = Nth;
+        const std::string Said = Shell("mv d fs1:\\", "y");
+        const bool Struck = !Fault->Pending();
+        *Fault = 0;
+        SCOPED_TRACE(Said);
+        if (LastError() == SHELL_SUCCESS || Said.contains("Delete error")) {
+          EXPECT_EQ(OnSecond(), Source);
+          EXPECT_EQ(LastError() == SHELL_SUCCESS, OnFirst().empty());
+        } else {
+          EXPECT_EQ(OnFirst(), Source);
+          EXPECT_EQ(OnSecond(), Old);
+        }
+        EXPECT_EQ(Said.ends_with("- [ok]\n"), LastError() == SHELL_SUCCESS);
+        if (!Struck)
+          break;
+      }
+    }
+  }
+}
+
+TEST_F(Files, CtrlCLeavesTheOldFile) {
+  WriteFile("f", std::string(16 << 20, 'n'));
+  SecondRoot.Write("f", "old");
+  Shell("cp f fs1:");
+  Term().Strike(Key::Ctrl('c'), "Cancel y");
+  EXPECT_FALSE(Answer("y").contains("[ok]"));
+  EXPECT_EQ(LastError(), SHELL_ABORTED);
+  EXPECT_EQ(OnSecond(), (Tree{{"f", "old"}}));
+}
+
+TEST_F(Files, RemovesTreesAfterAsking) {
+  Fill(VolumeDirectory(), {{"d/.hidden", ""}, {"e/", ""}, {"ro", ""}, {"z", ""}});
+  EXPECT_EQ(StatusOfLine("rm d", "n"), SHELL_ABORTED);
+  EXPECT_EQ(Shell("rm d e", "y"),
+            "Remove Subtree 'FS0:\\d' [y/n]?y\nDeleting 'FS0:\\d\\.hidden'\nDelete successful.\n"
+            "Deleting 'FS0:\\d'\nDelete successful.\nDeleting 'FS0:\\e'\nDelete successful.\n");
+  Shell("attrib +r ro");
+  EXPECT_EQ(StatusOfLine("del -q ro z"), SHELL_ACCESS_DENIED);
+  EXPECT_EQ(OnFirst(), (Tree{{"ro", ""}}));
+}
+
+}  // namespace
