@@ -13,3 +13,13 @@ struct [[gnu::packed]] EFI_LOAD_OPTION {
   UINT16 FilePathListLength;
 };
 static_assert(sizeof(EFI_LOAD_OPTION) == 6);
+
+// The value of a Key#### variable (UEFI 3.1.6). As many EFI_INPUT_KEY follow as the top bits of KeyData tell.
+struct [[gnu::packed]] EFI_KEY_OPTION {
+  UINT32 KeyData;
+  UINT32 BootOptionCrc;
+  UINT16 BootOption;
+};
+static_assert(sizeof(EFI_KEY_OPTION) == 10);
+
+inline constexpr UINT32 kInputKeyCountShift = 30;

@@ -22,12 +22,6 @@ namespace {
 constexpr EFI_GUID kCoreStringsGuid = "7C04A583-9E3E-4F1C-AD65-E05268D0B4D1"_guid;
 constexpr auto kCoreStrings = StringPackages<kEnglishOnly, CoreMessages>();
 
-constexpr const CHAR16* kSupportLevelName = u"Interactive";
-constexpr const CHAR16* kSupplier = u"Brimwick";
-
-UINT16 UefiMajorVersion() { return gST->Hdr.Revision >> 16; }
-UINT16 UefiMinorVersion() { return gST->Hdr.Revision; }
-
 EFI_STATUS RequireCollation() {
   if (LocateProtocol<EFI_UNICODE_COLLATION_PROTOCOL>())
     return EFI_SUCCESS;

@@ -47,3 +47,7 @@ bool IsBreakRequested();
 
 // Has output pause at each full screen until the next prompt.
 void EnablePageBreak();
+
+// The version of the standard that the firmware follows; 2.7 is 2 and 70.
+inline UINT16 UefiMajorVersion() { return gST->Hdr.Revision >> 16; }
+inline UINT16 UefiMinorVersion() { return gST->Hdr.Revision; }

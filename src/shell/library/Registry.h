@@ -5,6 +5,8 @@
 #include "uefi/protocol/ShellDynamicCommand.h"
 
 inline constexpr UINT32 kShellSupportLevel = 3;
+inline constexpr const CHAR16* kSupportLevelName = u"Interactive";
+inline constexpr const CHAR16* kSupplier = u"Brimwick";
 
 using CommandFunction = SHELL_STATUS(EFI_HANDLE ImageHandle, EFI_SYSTEM_TABLE* SystemTable);
 

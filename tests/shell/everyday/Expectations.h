@@ -4,6 +4,8 @@
 #include "tests/support/shell/ShellTest.h"
 
 struct CommandTest : ShellTest {
+  using ShellTest::ShellTest;
+
   struct Expectation {
     std::string Line, Output;
     SHELL_STATUS Status = SHELL_SUCCESS;

@@ -1,13 +1,17 @@
 // The table of the boot configuration set: its strings and its commands.
 #include "shell/commands/bcfg/BcfgSet.h"
 
+#include "shell/commands/bcfg/Bcfg.h"
+
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
+    BcfgMessages,
     BcfgSetMessages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
+    {u"bcfg", CmdBcfg, BcfgText.Help, 0, kKeepsLastError},
 };
 // clang-format on
 

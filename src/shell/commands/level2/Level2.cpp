@@ -3,11 +3,15 @@
 
 #include "shell/commands/level2/Attrib.h"
 #include "shell/commands/level2/Cd.h"
+#include "shell/commands/level2/Clock.h"
 #include "shell/commands/level2/Cp.h"
 #include "shell/commands/level2/Load.h"
 #include "shell/commands/level2/Ls.h"
+#include "shell/commands/level2/Map.h"
 #include "shell/commands/level2/Mkdir.h"
 #include "shell/commands/level2/Mv.h"
+#include "shell/commands/level2/Parse.h"
+#include "shell/commands/level2/Reset.h"
 #include "shell/commands/level2/Rm.h"
 #include "shell/commands/level2/Set.h"
 #include "shell/commands/level2/Vol.h"
@@ -28,6 +32,10 @@ constexpr auto kStrings = StringPackages<kLanguages,
     LsMessages,
     RmMessages,
     VolMessages,
+    MapMessages,
+    ParseMessages,
+    ResetMessages,
+    ClockMessages,
     Level2Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
@@ -41,6 +49,12 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"ls", CmdLs, LsText.Help, 2},
     {u"rm", CmdRm, RmText.Help, 2},
     {u"vol", CmdVol, VolText.Help, 2},
+    {u"map", CmdMap, MapText.Help, 2},
+    {u"parse", CmdParse, ParseText.Help, 2},
+    {u"reset", CmdReset, ResetText.Help, 2},
+    {u"date", CmdDate, ClockText.DateHelp, 3},
+    {u"time", CmdTime, ClockText.TimeHelp, 3},
+    {u"timezone", CmdTimezone, ClockText.TimezoneHelp, 3},
 };
 // clang-format on
 

@@ -1,9 +1,15 @@
 // The table of the Level3 set: its strings and its commands.
 #include "shell/commands/level3/Level3.h"
 
+#include "shell/commands/level3/Alias.h"
+#include "shell/commands/level3/Cls.h"
 #include "shell/commands/level3/Echo.h"
+#include "shell/commands/level3/Getmtc.h"
+#include "shell/commands/level3/Help.h"
+#include "shell/commands/level3/Pause.h"
 #include "shell/commands/level3/Touch.h"
 #include "shell/commands/level3/Type.h"
+#include "shell/commands/level3/Ver.h"
 
 namespace {
 
@@ -12,12 +18,24 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     EchoMessages,
     TypeMessages,
     TouchMessages,
+    AliasMessages,
+    ClsMessages,
+    GetmtcMessages,
+    PauseMessages,
+    VerMessages,
+    HelpMessages,
     Level3Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"echo", CmdEcho, EchoText.Help, 3, kKeepsLastError},
     {u"type", CmdType, TypeText.Help, 3},
     {u"touch", CmdTouch, TouchText.Help, 3},
+    {u"alias", CmdAlias, AliasText.Help, 3},
+    {u"cls", CmdCls, ClsText.Help, 3},
+    {u"getmtc", CmdGetmtc, GetmtcText.Help, 3},
+    {u"pause", CmdPause, PauseText.Help, 3},
+    {u"ver", CmdVer, VerText.Help, 3},
+    {u"help", CmdHelp, HelpText.Help, 3},
 };
 // clang-format on
 
