@@ -133,6 +133,11 @@ std::string FormPilot::HighlightedOption() const {
   return "";
 }
 
+std::vector<std::string> FormPilot::Overruns() const {
+  std::erase_if(mFirmware.Term().Overruns, [](const std::string& Each) { return Each.starts_with("wrapped"); });
+  return mFirmware.Term().Overruns;
+}
+
 void FormPilot::GiveUp(std::string_view What, std::string_view Name) const {
   throw std::runtime_error("no " + std::string(What) + " \"" + std::string(Name) + "\" on this screen:\n" +
                            mFirmware.Term().Rows());

@@ -49,6 +49,8 @@ class FormPilot {
   std::string Value(std::string_view Label) const;
   // The highlighted row, from its prompt to its value; empty when there is none.
   std::string HighlightedRow() const;
+  // The terminal's overruns, less the wraps that come of drawing in the last column.
+  std::vector<std::string> Overruns() const;
 
  private:
   std::string Cells(UINTN Row, UINTN First, UINTN End) const;
