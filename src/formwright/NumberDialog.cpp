@@ -5,27 +5,21 @@
 #include "formwright/Frame.h"
 #include "formwright/OptionText.h"
 #include "formwright/ValueDialogs.h"
+#include "lib/base/Calendar.h"
 #include "lib/base/Strings.h"
 
 namespace {
 
-constexpr UINT8 kMonths = 12, kLongestMonth = 31, kFebruary = 2;
+constexpr UINT8 kMonths = 12;
 constexpr UINT8 kLastHour = 23, kLastMinute = 59;
 
 // By the storage size's power of two.
 constexpr INTN kDecimalDigits[] = {3, 5, 10, 20};
 constexpr INTN kLongestInput = 21;
 
-UINT8 DaysInMonth(const EFI_HII_DATE& Date) {
-  constexpr UINT8 kDays[kMonths] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (Date.Month < 1 || Date.Month > kMonths)
-    return kLongestMonth;
-  const bool Leap = Date.Year % 4 == 0 && (Date.Year % 100 != 0 || Date.Year % 400 == 0);
-  return kDays[Date.Month - 1] + (Date.Month == kFebruary && Leap);
-}
-
 NumberRange RangeOfClockPart(const DisplayStatementRecord& Statement, UINTN Part) {
-  const UINT16 DateLimits[kClockParts] = {kMonths, DaysInMonth(Statement.CurrentValue.Value.date), MAX_UINT16};
+  const EFI_HII_DATE& Date = Statement.CurrentValue.Value.date;
+  const UINT16 DateLimits[kClockParts] = {kMonths, DaysInMonth(Date.Year, Date.Month), MAX_UINT16};
   const UINT16 TimeLimits[kClockParts] = {kLastHour, kLastMinute, kLastMinute};
   const bool IsDate = KindOf(Statement) == EFI_IFR_DATE_OP;
   return {.Minimum = IsDate ? 1 : 0,
@@ -42,8 +36,8 @@ EFI_HII_DATE WithPart(EFI_HII_DATE Date, UINTN Part, UINT16 Value) {
     Date.Day = Value;
   else
     Date.Year = Value;
-  if (Date.Day > DaysInMonth(Date))
-    Date.Day = Part == kYearPart ? 1 : DaysInMonth(Date);
+  if (const UINT8 LastDay = DaysInMonth(Date.Year, Date.Month); Date.Day > LastDay)
+    Date.Day = Part == kYearPart ? 1 : LastDay;
   return Date;
 }
 

@@ -1,6 +1,7 @@
 // ls shows entries in the volume's own order, with their times in the zone of the platform's clock.
 #include "shell/commands/level2/Ls.h"
 
+#include "lib/base/Calendar.h"
 #include "lib/base/Path.h"
 #include "shell/core/Paths.h"
 #include "shell/core/Splitting.h"
@@ -32,12 +33,6 @@ Result<AttributeFilter> ReadFilter(const Invocation& Call) {
   return Filter;
 }
 
-INT32 DaysInMonth(const EFI_TIME& Time) {
-  constexpr UINT8 kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool IsLeapYear = Time.Year % 4 == 0 && (Time.Year % 100 != 0 || Time.Year % 400 == 0);
-  return kDays[Time.Month - 1] + (Time.Month == 2 && IsLeapYear);
-}
-
 void ShiftTimeToZone(EFI_TIME& Time, INT16 Zone) {
   if (Time.TimeZone == Zone || Time.TimeZone == EFI_UNSPECIFIED_TIMEZONE || Zone == EFI_UNSPECIFIED_TIMEZONE ||
       Time.Month < 1 || Time.Month > 12)
@@ -47,10 +42,10 @@ void ShiftTimeToZone(EFI_TIME& Time, INT16 Zone) {
   while (Minutes < 0) {
     Time.Year -= Time.Month == 1;
     Time.Month = (Time.Month + 10) % 12 + 1;
-    Minutes += DaysInMonth(Time) * kMinutesInDay;
+    Minutes += DaysInMonth(Time.Year, Time.Month) * kMinutesInDay;
   }
-  while (Minutes >= DaysInMonth(Time) * kMinutesInDay) {
-    Minutes -= DaysInMonth(Time) * kMinutesInDay;
+  while (Minutes >= DaysInMonth(Time.Year, Time.Month) * kMinutesInDay) {
+    Minutes -= DaysInMonth(Time.Year, Time.Month) * kMinutesInDay;
     Time.Year += Time.Month == 12;
     Time.Month = Time.Month % 12 + 1;
   }
