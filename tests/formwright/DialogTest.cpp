@@ -1,4 +1,6 @@
 // The dialogs: those that edit values, those that report the browser's status, and pop-ups.
+#include <malloc.h>
+
 #include "tests/formwright/EngineTest.h"
 #include "uefi/protocol/HiiPopup.h"
 #include "uefi/protocol/SimpleTextOutput.h"
@@ -182,6 +184,29 @@ TEST_F(Dialogs, Passwords) {
   Show("\nsecret\b" + Key::Left + Key::Delete);
   EXPECT_TRUE(Shows("│**** "));
   EXPECT_FALSE(Term().Transcript().contains("secr"));
+}
+
+TEST_F(Dialogs, NoPasswordIsLeftInFreedMemory) {
+  auto& Password = Add(Ifr::Password(Asking("Password"), 0, 20));
+  SetBuffer(Password, EFI_IFR_TYPE_STRING, Bytes(40));
+  Password.CheckPassword = [](DisplayFormRecord*, DisplayStatementRecord*, const CHAR16* Given) {
+    return Given != nullptr && *Given == 0 ? EFI_NOT_READY : EFI_SUCCESS;
+  };
+  static decltype(gBS->FreePool) Free;
+  static int Inspected;
+  Free = gBS->FreePool;
+  Inspected = 0;
+  const ScopedValue Watched(gBS->FreePool, [](void* Block) {
+    const TextView Content(static_cast<CHAR16*>(Block), malloc_usable_size(Block) / sizeof(CHAR16));
+    EXPECT_FALSE(Content.contains(u"secret"));
+    ++Inspected;
+    return Free(Block);
+  });
+  for (const std::string& Keys : {"secret" + Key::Esc, "secret\nsecret\nsecret" + Key::Esc,
+                                  std::string("secret\nsecret\nsecrets\n\n"), std::string("secret\nsecret\nsecret\n")})
+    Show("\n" + Keys);
+  EXPECT_EQ(InputText(), "secret");
+  EXPECT_GT(Inspected, 0);
 }
 
 TEST_F(Dialogs, OneOfListScrolls) {
