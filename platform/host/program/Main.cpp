@@ -5,6 +5,7 @@
 #include "platform/host/Machine.h"
 #include "platform/host/devices/Collation.h"
 #include "platform/host/devices/RandomSource.h"
+#include "platform/host/devices/SmbiosTables.h"
 #include "platform/host/devices/console/Console.h"
 #include "platform/host/program/Options.h"
 #include "platform/services/boot/Boot.h"
@@ -42,6 +43,8 @@ class Computer {
     std::vector<std::unique_ptr<Device>> Devices;
     for (const auto& Make : mOptions.Devices)
       Devices.push_back(Make());
+    Devices.push_back(mOptions.SmbiosFile.empty() ? std::make_unique<SmbiosTables>()
+                                                  : std::make_unique<SmbiosTables>(mOptions.SmbiosFile));
     if (BuildDirectory::OfProgram().Image(mOptions.Application).empty())
       throw std::runtime_error("there is no " + mOptions.Application + ".efi in " + BuildDirectory::OfProgram().Path() +
                                "/images");

@@ -53,6 +53,8 @@ constexpr OptionRow kOptions[] = {
      Store<&Options::VariablesDirectory>},
     {"--net", "user|tap=NAME", "an interface on libslirp (DHCP, gateway 10.0.2.2) or on an existing tap device",
      AddAdapter},
+    {"--smbios", "FILE", "SMBIOS tables as `dmidecode --dump-bin` writes them; a small built-in table unless given",
+     Store<&Options::SmbiosFile>},
     {"--start", "shell|frontdesk", "the application; shell unless given", ChooseApplication},
     {"--debug", "FILE", "receives what is written to the debug serial port", Store<&Options::DebugFile>},
 };

@@ -13,6 +13,7 @@ struct Options {
   std::vector<std::function<std::unique_ptr<Device>()>> Devices;
 
   std::string VariablesDirectory;
+  std::string SmbiosFile;
   std::string DebugFile;
   std::string Application = "Shell";
   std::u16string Arguments;

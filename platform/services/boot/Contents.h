@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/services/pcd/PlatformDatabase.h"
+#include "uefi/DevicePath.h"
 
 enum class FileKind {
   Service,      // A driver of the platform's, built into services/.
@@ -20,10 +21,17 @@ struct FirmwareFile {
 
 inline constexpr EFI_GUID kFirmwareVolumeName = "0EDB13BF-4173-48A8-A1F4-5DDE7CDDAFA1"_guid;
 
+struct FirmwareFilePath {
+  MEDIA_FW_VOL_DEVICE_PATH Volume{.FvName = kFirmwareVolumeName};
+  MEDIA_FW_VOL_FILEPATH_DEVICE_PATH File;
+  END_DEVICE_PATH End;
+};
+
 // Services and drivers start in this order, each after those that it needs. A file that was not built is left out.
 inline constexpr FirmwareFile kFirmwareFiles[] = {
     {"CoreServices", "074D3E08-5D43-4951-BDFD-8A21E4EAEF58"_guid, FileKind::Service},
     {"VariableLock", "5D0E6A41-7B2C-4F93-8C15-A94E3B70D6C8"_guid, FileKind::Service},
+    {"PlatformRecords", "C83E5B17-42A9-4D60-9F7E-1B06D4A8E352"_guid, FileKind::Service},
     {"HiiServices", "5B0F6A2E-93C4-4D71-8E58-C1A7D3402F96"_guid, FileKind::Service},
     {"FormBrowser", "C3817E5A-24D9-4B6F-9A03-6E5F1B8D72C4"_guid, FileKind::Service},
     {"Network", "9A4E27D1-6C3B-4F85-B0D2-7E18C5A93F60"_guid, FileKind::Service},

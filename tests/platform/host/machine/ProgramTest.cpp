@@ -31,6 +31,7 @@ TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
       {"--start frontdesk", 2, "no Frontdesk.efi"},
       {"--vars missing", 2, "missing"},
       {"--disk missing", 2, "missing"},
+      {"--smbios images/Shell.efi", 2, "not a dump of SMBIOS tables"},
       {"--debug missing/log", 2, "missing/log"},
   };
   for (const auto& [Words, Code, Complaint] : Cases) {
