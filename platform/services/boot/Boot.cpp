@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/services/boot/ShellOption.h"
 #include "uefi/protocol/LoadedImage.h"
 
 EFI_STATUS Boot::Run(std::string_view Application, std::u16string_view Arguments) {
@@ -65,11 +66,7 @@ EFI_STATUS Boot::Load(std::string_view Name, EFI_HANDLE& Image) {
   if (Bytes.empty())
     return EFI_NOT_FOUND;
 
-  const struct {
-    MEDIA_FW_VOL_DEVICE_PATH Volume;
-    MEDIA_FW_VOL_FILEPATH_DEVICE_PATH File;
-    END_DEVICE_PATH End;
-  } Path{mVolumePath.Volume, {.FvFileName = File->Guid}, {}};
+  const FirmwareFilePath Path{.File = {.FvFileName = File->Guid}};
   // The bytes go along with the path, since not every firmware can read a volume.
   return mServices.LoadImage(FALSE, mParent, &Path.Volume.Header, Bytes.data(), Bytes.size(), &Image);
 }
@@ -92,6 +89,8 @@ EFI_STATUS Boot::StartApplication(std::string_view Name, std::u16string_view Arg
     auto& Loaded = *static_cast<EFI_LOADED_IMAGE_PROTOCOL*>(Interface);
     Loaded.LoadOptions = Options;
     Loaded.LoadOptionsSize = Size;
+    if (Name == "Frontdesk")
+      AddShellOption(*Loaded.SystemTable->RuntimeServices);
     Status = mServices.StartImage(Image, nullptr, nullptr);
   }
   mServices.FreePool(Options);

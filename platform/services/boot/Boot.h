@@ -35,7 +35,8 @@ class Boot {
   // Name is a row of kFirmwareFiles, such as "Shell". EFI_NOT_FOUND when the file is absent.
   EFI_STATUS Load(std::string_view Name, EFI_HANDLE& Image);
 
-  // The load options are "NAME.efi", then a blank and the arguments if there are any.
+  // The load options are "NAME.efi", then a blank and the arguments if there are any. Frontdesk is not started with
+  // nothing to boot: without a boot order, the Shell is made its first option.
   EFI_STATUS StartApplication(std::string_view Name, std::u16string_view Arguments = {});
 
  private:
