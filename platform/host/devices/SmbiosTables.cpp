@@ -92,14 +92,15 @@ SmbiosTables::SmbiosTables(const std::string& DumpFile) {
 
 SMBIOS_TABLE_ENTRY_POINT SmbiosTables::EntryPoint(UINT32 Address) const {
   const bool FitsBcd = mMajorVersion <= 9 && mMinorVersion <= 9;
-  SMBIOS_TABLE_ENTRY_POINT Entry{.AnchorString = {'_', 'S', 'M', '_'},
-                                 .EntryPointLength = sizeof Entry,
-                                 .MajorVersion = mMajorVersion,
-                                 .MinorVersion = mMinorVersion,
-                                 .IntermediateAnchorString = {'_', 'D', 'M', 'I', '_'},
-                                 .TableLength = static_cast<UINT16>(mStructures.size()),
-                                 .TableAddress = Address,
-                                 .SmbiosBcdRevision = static_cast<UINT8>(FitsBcd ? mMajorVersion << 4 | mMinorVersion : 0)};
+  SMBIOS_TABLE_ENTRY_POINT Entry{
+      .AnchorString = {'_', 'S', 'M', '_'},
+      .EntryPointLength = sizeof Entry,
+      .MajorVersion = mMajorVersion,
+      .MinorVersion = mMinorVersion,
+      .IntermediateAnchorString = {'_', 'D', 'M', 'I', '_'},
+      .TableLength = static_cast<UINT16>(mStructures.size()),
+      .TableAddress = Address,
+      .SmbiosBcdRevision = static_cast<UINT8>(FitsBcd ? mMajorVersion << 4 | mMinorVersion : 0)};
   for (const SmbiosStructure Each : SmbiosTable(BytesOfElements(mStructures))) {
     ++Entry.NumberOfSmbiosStructures;
     Entry.MaxStructureSize = std::max<UINTN>(Entry.MaxStructureSize, Each.Bytes().size());

@@ -21,10 +21,13 @@ struct LoadOptions : MachineTest {
 };
 
 TEST_F(LoadOptions, ANameIsAPrefixAndFourUpperCaseDigits) {
-  for (const TextView Name : {u"Boot000a", u"Boot00A", u"Boot", u"Boot000A0", u"BootNext", u"boot0001", u"Key0001", u""})
+  for (const TextView Name :
+       {u"Boot000a", u"Boot00A", u"Boot", u"Boot000A0", u"BootNext", u"boot0001", u"Key0001", u""})
     EXPECT_FALSE(ParseOptionVariableName(Name)) << ToUtf8(Name);
-  for (const auto& [Name, Kind, Number] : {std::tuple(u"Driver00FF", 0, 255), {u"SysPrep1000", 1, 4096},
-                                           {u"Boot000A", 2, 10}, {u"PlatformRecoveryFFFF", 3, 65535}}) {
+  for (const auto& [Name, Kind, Number] : {std::tuple(u"Driver00FF", 0, 255),
+                                           {u"SysPrep1000", 1, 4096},
+                                           {u"Boot000A", 2, 10},
+                                           {u"PlatformRecoveryFFFF", 3, 65535}}) {
     const OptionIdentity Parsed = ParseOptionVariableName(Name).value();
     EXPECT_EQ(std::pair(int{Parsed.Kind}, int{Parsed.Number}), std::pair(Kind, Number));
     EXPECT_EQ(OptionVariableName(Parsed.Kind, Parsed.Number).View(), Name);

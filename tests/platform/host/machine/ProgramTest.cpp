@@ -43,6 +43,13 @@ TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
     EXPECT_EQ(std::count(Errors.begin(), Errors.end(), '\n'), *Complaint ? 1 : 0) << Words << ": " << Errors;
   }
   EXPECT_TRUE(Place.Read("log").starts_with("ASSERT [Probe]"));
+
+  // Only Frontdesk is given something to boot.
+  const std::string Order = "images/BootOrder-8be4df61-93ca-11d2-aa0d-00e098032b8c";
+  EXPECT_FALSE(Place.Has(Order));
+  Place.Write("images/Frontdesk.efi", Place.Read("images/Shell.efi"));
+  std::system(("cd '" + Place.Path() + "' && ./brimwick --vars images --start frontdesk </dev/null >out").c_str());
+  EXPECT_EQ(Place.Read(Order), std::string("\7\0\0\0\0\0", 6));
 }
 
 }  // namespace

@@ -67,10 +67,10 @@ TEST_F(PlatformRecords, AWalkEndsWhateverTheTableHolds) {
     std::vector<int> Types;
   } Cases[] = {
       {First + Second + End + "\5\4\5\0\0\0"s, {1, 2, 127}},
-      {First + Second + First + End, {1, 2, 127}},      // a handle used twice
-      {First + "\2\4\xFE\xFF\0\0"s + End, {1, 127}},    // the handle that starts a walk
-      {First + "\2\3\2\0\0\0"s + End, {1}},             // shorter than its header
-      {First + "\2\xFF\2\0\0\0"s, {1}},                 // longer than the table
+      {First + Second + First + End, {1, 2, 127}},        // a handle used twice
+      {First + "\2\4\xFE\xFF\0\0"s + End, {1, 127}},      // the handle that starts a walk
+      {First + "\2\3\2\0\0\0"s + End, {1}},               // shorter than its header
+      {First + "\2\xFF\2\0\0\0"s, {1}},                   // longer than the table
       {Second + First.substr(0, First.size() - 1), {2}},  // strings without an end
       {"", {}},
   };
