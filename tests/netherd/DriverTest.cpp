@@ -69,6 +69,25 @@ TEST_F(Netherd, LosingArpDropsTheAddressAndKeepsTheService) {
   EXPECT_TRUE(AnswersPing());
 }
 
+TEST_F(Netherd, ReceptionOutlastsAFailedAndARefusedReceive) {
+  using Mnp = EFI_MANAGED_NETWORK_PROTOCOL;
+  Mnp* const Link = Find<Mnp>(LowerChild<Mnp>(mImage, Nic()));
+  static decltype(Mnp::Receive) Real;
+  Real = std::exchange(Link->Receive, [](Mnp* This, EFI_MANAGED_NETWORK_COMPLETION_TOKEN* Token) {
+    This->Receive = Real;
+    Token->Status = EFI_DEVICE_ERROR;
+    return gBS->SignalEvent(Token->Event);
+  });
+  Arrive({});
+  EXPECT_TRUE(AnswersPing());
+
+  Link->Receive = kUnsupported;
+  Arrive({});
+  Link->Receive = Real;
+  RunFor(1s);
+  EXPECT_TRUE(AnswersPing());
+}
+
 TEST_F(Netherd, UnloadingInMidFlightCompletesTheTokens) {
   Consumer& User = Open();
   ASSERT_SUCCESS(User.Group(true, Ip4(239, 1, 1, 1)));
@@ -99,7 +118,7 @@ TEST_F(Netherd, SurvivesEveryFailedAllocationFromStartToEcho) {
     Arrive(Request.Piece(0, 1480));
     Arrive(Request.Piece(1480, 2008));
     Made = AllocationCount() - Before;
-    FailAllocation(MAX_UINT32);
+    FailAllocation(0);
     ASSERT_EQ(Config2() != nullptr, Status == EFI_SUCCESS) << Nth;
   }
   EXPECT_TRUE(AnswersPing());
