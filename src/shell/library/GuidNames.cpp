@@ -6,6 +6,7 @@
 #include "lib/hii/StringTable.h"
 #include "shell/library/Collation.h"
 #include "shell/library/KnownGuids.h"
+#include "shell/library/ProtocolDumpMessages.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct KnownGuidNames : StringTable {
 };
 
 constexpr auto kBuiltinRows = KnownGuidNames{}.Rows;
-constexpr auto kStrings = StringPackages<kEnglishOnly, KnownGuidNames>();
+constexpr auto kStrings = StringPackages<kEnglishOnly, ProtocolDumpMessages, KnownGuidNames>();
 
 PublishedPackageList mHandleParsingHiiHandle;
 Vector<GuidNameRow> mRegisteredRows;
