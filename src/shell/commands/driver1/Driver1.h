@@ -18,6 +18,7 @@ struct Driver1Messages : StringTable {
   EFI_STRING_ID WrongKindOfHandle = Add(10, u"%H%s%N: Handle [%H%02x%N] is not a valid %s\r\n");
   EFI_STRING_ID ProtocolRequired = Add(12, u"%H%s%N: The protocol '%H%s%N' is required and not found (%g)\r\n");
   EFI_STRING_ID SfoHeader = Add(20, u"ShellCommand,\"%s\"\r\n");
+  EFI_STRING_ID ResultForHandle = Add(24, u"%H%s%N - Handle [%H%02x%N] Result %r.\r\n");
   EFI_STRING_ID ResultForThreeHandles = Add(25, u"%H%s%N - (%H%02x%N,%H%02x%N,%H%02x%N) Result %r.\r\n");
 };
 inline constexpr Driver1Messages Driver1Text;
