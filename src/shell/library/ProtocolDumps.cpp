@@ -73,7 +73,8 @@ EFI_STATUS DumpLoadedImage(Dump& Out, EFI_LOADED_IMAGE_PROTOCOL& Image) {
   }
   if (const Result<Text> Name = FirmwareFileNameOf(Image))
     Out.Add(DumpText.ImageName, *Name);
-  const ConstByteSpan Bytes(static_cast<const UINT8*>(Image.ImageBase), Image.ImageBase != nullptr ? Image.ImageSize : 0);
+  const ConstByteSpan Bytes(static_cast<const UINT8*>(Image.ImageBase),
+                            Image.ImageBase != nullptr ? Image.ImageSize : 0);
   Out.Add(DumpText.Image, Image.Revision, Image.ParentHandle, Image.SystemTable, Image.DeviceHandle,
           PlatDevicePathToText(Image.FilePath, kDisplayStyle), PlatPeCoffPdbPath(Bytes), Image.LoadOptionsSize,
           Image.LoadOptions, Image.ImageBase, Image.ImageSize, NameMemoryType(Image.ImageCodeType),
@@ -284,7 +285,8 @@ Text NameImageAttributes(const EFI_FIRMWARE_IMAGE_DESCRIPTOR& Image) {
     return Text(u"None");
   Text Names(u"(");
   UINT64 Bit = 1;
-  for (const CHAR8* const Name : {"IMAGE_UPDATABLE", "RESET_REQUIRED", "AUTHENTICATION_REQUIRED", "IN_USE", "UEFI_IMAGE"}) {
+  for (const CHAR8* const Name :
+       {"IMAGE_UPDATABLE", "RESET_REQUIRED", "AUTHENTICATION_REQUIRED", "IN_USE", "UEFI_IMAGE"}) {
     if (Image.AttributesSetting & Bit)
       Names.AppendFormat(u" IMAGE_ATTRIBUTE_%a", Name);
     Bit <<= 1;

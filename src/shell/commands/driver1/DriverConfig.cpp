@@ -34,9 +34,10 @@ class Configurator {
  private:
   SHELL_STATUS OpenProtocol() {
     const bool Second = HasProtocol(mDriver, EFI_DRIVER_CONFIGURATION2_PROTOCOL::Guid);
-    mProtocol = HandleProtocol<EFI_DRIVER_CONFIGURATION2_PROTOCOL>(
-                    mDriver, Second ? EFI_DRIVER_CONFIGURATION2_PROTOCOL::Guid : EFI_DRIVER_CONFIGURATION_PROTOCOL::Guid)
-                    .value_or(nullptr);
+    mProtocol =
+        HandleProtocol<EFI_DRIVER_CONFIGURATION2_PROTOCOL>(
+            mDriver, Second ? EFI_DRIVER_CONFIGURATION2_PROTOCOL::Guid : EFI_DRIVER_CONFIGURATION_PROTOCOL::Guid)
+            .value_or(nullptr);
     if (mProtocol == nullptr)
       return SHELL_UNSUPPORTED;
     const AsciiView Supported = BoundedView(mProtocol->SupportedLanguages);

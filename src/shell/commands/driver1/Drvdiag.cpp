@@ -43,8 +43,8 @@ struct Diagnosis {
                                          : Language.size() > 2 && Language[2] == '-';
     auto* const Tests = TRY(HandleProtocol<EFI_DRIVER_DIAGNOSTICS2_PROTOCOL>(
         Driver, Second ? EFI_DRIVER_DIAGNOSTICS2_PROTOCOL::Guid : EFI_DRIVER_DIAGNOSTICS_PROTOCOL::Guid));
-    const AsciiText Best =
-        TRY(PickDriverLanguage(Tests->SupportedLanguages, Second ? LanguageForm::Rfc4646 : LanguageForm::Iso639, Language));
+    const AsciiText Best = TRY(
+        PickDriverLanguage(Tests->SupportedLanguages, Second ? LanguageForm::Rfc4646 : LanguageForm::Iso639, Language));
     Owned<EFI_GUID> ErrorType;
     Owned<CHAR16> Report;
     UINTN ReportSize = 0;
