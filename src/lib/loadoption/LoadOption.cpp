@@ -19,7 +19,7 @@ OptionVariableName::OptionVariableName(LoadOptionKind Kind, UINT16 Number) {
 OptionVariableName::OptionVariableName(LoadOptionKind Kind) { PlatFormatToBuffer(mName, u"%sOrder", kPrefixes[Kind]); }
 
 std::optional<OptionIdentity> ParseOptionVariableName(TextView Name) {
-  for (UINT8 Kind = 0; Kind < std::size(kPrefixes); ++Kind) {
+  for (UINTN Kind = 0; Kind < std::size(kPrefixes); ++Kind) {
     TextView Digits = Name;
     if (!TakePrefix(Digits, kPrefixes[Kind]) || Digits.size() != kNumberDigits)
       continue;
