@@ -8,7 +8,7 @@
 namespace {
 
 Figure TimeOfForm(UINT16 Options) {
-  constexpr int kRuns = 15;
+  constexpr int kRuns = 100;
   constexpr int kOptionsPerPage = 15;
   TestMachine Firmware;
   Firmware.StartServices();
@@ -32,8 +32,9 @@ Figure TimeOfForm(UINT16 Options) {
   FormPilot Form(Firmware);
   return BestTime(
       [&] {
+        Firmware.Term().Overruns.clear();
+        Firmware.Term().Type(Keys);
         Form.Send(Owner.Handle());
-        Firmware.Type(Keys);
         if (!Form.Shows("Option " + std::to_string(Options)))
           throw std::runtime_error("the end of the form was not reached");
         Form.Back();

@@ -82,6 +82,9 @@ void Browse(TestMachine& Firmware, const EFI_SCREEN_DESCRIPTOR& Screen, ConstByt
 
 }  // namespace
 
+// Each input runs on a new thread, and setting up that check for one costs more than the run itself.
+extern "C" const char* __asan_default_options() { return "detect_stack_use_after_return=0"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   static TestMachine Firmware;
   static const UINTN Blocks = [] {
