@@ -2,7 +2,7 @@
 #include "frontdesk/bootlist/BootList.h"
 
 #include "frontdesk/bootmanager/AutoOptions.h"
-#include "lib/base/Console.h"
+#include "lib/base/Popup.h"
 #include "lib/base/Debug.h"
 #include "lib/hii/StringTable.h"
 #include "lib/loadoption/Order.h"

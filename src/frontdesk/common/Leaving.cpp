@@ -2,7 +2,7 @@
 #include "frontdesk/common/Leaving.h"
 
 #include "frontdesk/bootmanager/Booting.h"
-#include "lib/base/Console.h"
+#include "lib/base/Popup.h"
 #include "lib/base/Protocol.h"
 #include "uefi/protocol/BrowserExtension.h"
 

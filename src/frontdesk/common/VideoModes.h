@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "lib/base/Services.h"
+#include "uefi/protocol/SimpleTextOutput.h"
 
 // In pixels or in characters.
 struct Extent {

@@ -22,8 +22,6 @@ using OrderArray = std::array<UINT32, kMostEntries>;  // Option numbers plus one
 
 // What the user types for a new option.
 struct OptionDraft {
-  bool operator==(const OptionDraft&) const = default;
-
   CHAR16 Description[100];
   CHAR16 OptionalData[127];
 };

@@ -74,6 +74,7 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
     case kDriverDescription:
     case kDriverOptionalData:
       mCurrent.DraftChanged[DraftSide] = TRUE;
+      mUnfinished[DraftSide] = mCurrent.Draft[DraftSide];
       break;
     case kCommitNewBoot:
     case kCommitNewDriver:
@@ -87,7 +88,7 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
       return EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
     case kDiscardNewBoot:
     case kDiscardNewDriver:
-      mCurrent.Draft[DraftSide] = {};
+      mCurrent.Draft[DraftSide] = mUnfinished[DraftSide] = {};
       mCurrent.DraftChanged[DraftSide] = FALSE;
       return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
     case kDiscard:
@@ -155,7 +156,6 @@ EFI_STATUS BootMaintenance::ShowNewOptionForm(OptionSide Side, DevicePathView Fi
   mNewOption.reset();
 
   // Text that the user walked away from is offered again next time, but no commit on another page may store it.
-  mUnfinished[Side] = mCurrent.DraftChanged[Side] ? mCurrent.Draft[Side] : OptionDraft{};
   for (BmmData* const Data : {&mCurrent, &mCommitted}) {
     Data->Draft[Side] = {};
     Data->DraftChanged[Side] = FALSE;

@@ -155,8 +155,9 @@ EFI_STATUS BootMaintenance::CommitNewOption(OptionSide Side) {
   if (!mNewOption || mNewOption->Side != Side)
     return EFI_INVALID_PARAMETER;  // No file has been chosen for it.
   const bool Reconnect = Side == kDriverSide && mCurrent.ForceReconnect;
-  const EFI_STATUS Status = StoreDraft(Side, mCurrent.Draft[Side],
-                                       LOAD_OPTION_ACTIVE | (Reconnect ? LOAD_OPTION_FORCE_RECONNECT : 0), mNewOption->File);
-  mCurrent.DraftChanged[Side] = EFI_ERROR(Status);
-  return Status;
+  const UINT32 Attributes = LOAD_OPTION_ACTIVE | (Reconnect ? LOAD_OPTION_FORCE_RECONNECT : 0);
+  mCurrent.DraftChanged[Side] = FALSE;
+  TRY(StoreDraft(Side, mCurrent.Draft[Side], Attributes, mNewOption->File));
+  mUnfinished[Side] = {};
+  return EFI_SUCCESS;
 }

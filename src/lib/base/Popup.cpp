@@ -44,7 +44,10 @@ EFI_INPUT_KEY PlatPopupBox(UINTN Attribute, std::initializer_list<TextView> Line
   Out->SetAttribute(Out, Before.Attribute);
   Out->SetCursorPosition(Out, Before.CursorColumn, Before.CursorRow);
   Out->EnableCursor(Out, Before.CursorVisible);
+  return WaitForKeyStroke();
+}
 
+EFI_INPUT_KEY WaitForKeyStroke() {
   EFI_INPUT_KEY Key{};
   UINTN Index = 0;
   while (gST->ConIn->ReadKeyStroke(gST->ConIn, &Key) == EFI_NOT_READY)

@@ -10,3 +10,6 @@
 // Shows the lines, each centred and cut to fit, and waits for a key. The colours and the cursor are then as they
 // were, but the box stays until it is painted over.
 EFI_INPUT_KEY PlatPopupBox(UINTN Attribute, std::initializer_list<TextView> Lines);
+
+// The wait alone. A keyboard that fails gives an empty key.
+EFI_INPUT_KEY WaitForKeyStroke();

@@ -14,6 +14,7 @@ inline constexpr UINTN kUnnumbered = 0x1'0000;
 
 struct LoadOptionRecord {
   bool IsLegacy() const { return FilePath.First().Is<BBS_BBS_DEVICE_PATH>(); }
+  bool IsOffered() const { return (Attributes & (LOAD_OPTION_ACTIVE | LOAD_OPTION_HIDDEN)) == LOAD_OPTION_ACTIVE; }
 
   UINTN OptionNumber = kUnnumbered;
   LoadOptionKind LoadKind = LoadOptionTypeBoot;
