@@ -77,6 +77,7 @@ class BootMaintenance final : FormSetOwner {
   bool mIsInCallback = false;
   UINT16 mCurrentPage = kMainForm;
   UINT16 mPreviousPage = kMainForm;
+  BmmForm mLastBuiltPage = kMainForm;  // mPageStrings holds its strings.
 
   // While the form for a new option is shown.
   struct NewOption {

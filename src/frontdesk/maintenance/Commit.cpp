@@ -71,12 +71,12 @@ EFI_STATUS BootMaintenance::OnRouteConfig(const CHAR16* Configuration, const CHA
   if (!EFI_ERROR(Status))
     mCommitted = mCurrent;
 
-  // Even a commit that failed may have changed the menus, and one by hot key leaves the user on a page that shows them.
+  // Even a commit that failed may have changed the menus, and the user may still be on a page that shows them.
   ReloadMenus();
   for (PerEntry& Checks : mCommitted.DeleteChecks)
     Checks = {};
   BuildMainPage();
-  BuildPage(mCurrentPage);
+  BuildPage(mLastBuiltPage);
   if (!EFI_ERROR(Status))
     return EFI_SUCCESS;
   *Progress = FindOffsetElement(Configuration, Offset);

@@ -43,6 +43,7 @@ OpcodeStream BootMaintenance::BeginBmmPage(BmmForm Form) {
   OpcodeStream Page;
   Page.AppendLabelOpcode(Form);
   mPageStrings.Rewind();
+  mLastBuiltPage = Form;
   return Page;
 }
 

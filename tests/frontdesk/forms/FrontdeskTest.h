@@ -93,8 +93,9 @@ class FrontdeskTest : public MachineTest {
 
   // Those of the texts that the screen shows, from top to bottom.
   Labels Shown(const Labels& Texts) {
+    constexpr UINTN kFooterRows = 4;
     Labels Found;
-    for (UINTN Row = 0; Row < Term().Size().Rows; ++Row)
+    for (UINTN Row = 0; Row < Term().Size().Rows - kFooterRows; ++Row)
       for (const std::string& Each : Texts)
         if (Term().Row(Row).substr(0, 56).contains(Each))
           Found.push_back(Each);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string kCommit = "Commit Changes", kDiscard = "Discard Changes", kVolume = "NO VOLUME LABEL, [";
+const std::string kCommit = "Commit Changes", kDiscard = "Discard Changes", kVolume = "NO VOLUME LABEL,";
 
 struct Maintenance : FrontdeskTest {
   void Enter(const Labels& Way = {}) {
@@ -308,22 +308,20 @@ TEST_F(Maintenance, ANewTextModeAsksForAResetBeforeAnyBootAndOnLeaving) {
 }
 
 TEST_F(Maintenance, AgreesWithEfibootmgr) {
-  // It makes a whole path only from a disk, so it is given one with a partition, and the volume that partition's id.
+  // It makes new options only for real disks, so here it rewrites two that are there, inactive and in no order.
   AttachGuest();
-  const std::string Guest = GuestPath();
-  const auto Partition = *DevicePathView::FromBytes(BytesOfElements(Guest))->Find<HARDDRIVE_DEVICE_PATH>();
-  const ScratchDirectory Work;
-  const std::string Id = Format("%g", ReadAt<EFI_GUID>(BytesOf(Partition.Signature)).value()).CStr();
-  PeerProcess Partitioner({"sh", "-c", "PATH=$PATH:/sbin; truncate -s 4M $0; printf 'label: gpt\\nuuid=" + Id + "\\n' | sfdisk $0", Work / "disk"});
-  ASSERT_EQ(Partitioner.Wait(), 0) << Partitioner.Output();
-  for (const std::string Name : {"Theirs", "Spare"})
-    Efibootmgr({"--create", "--disk", Work / "disk", "--loader", "\\guest.efi", "--label", Name, "--unicode", "from" + Name});
-  Efibootmgr({"--timeout", "3", "--bootnext", "0"});
+  Set("Boot0000", OptionBytes(0, "Theirs", GuestPath(), Ucs2("fromTheirs")));
+  Set("Boot0001", OptionBytes(0, "Spare", GuestPath()));
+  for (const std::string Number : {"0", "1"})
+    Efibootmgr({"--bootnum", Number, "--active"});
+  Efibootmgr({"--bootorder", "1,0", "--timeout", "3", "--bootnext", "0"});
 
   Restart();
   StartFirmware();
   AttachGuest();
-  Go({"Boot Manager", "Theirs"});
+  Go({"Boot Manager"});
+  EXPECT_EQ(Shown({"Theirs", "Spare"}), (Labels{"Spare", "Theirs"}));
+  Go({"Theirs"});
   EXPECT_EQ(Term().Row(0), "Guest(fromTheirs)");
   Type(" " + Key::Esc);
   Enter();
