@@ -2,8 +2,8 @@
 #include "frontdesk/bootlist/BootList.h"
 
 #include "frontdesk/bootmanager/AutoOptions.h"
-#include "lib/base/Popup.h"
 #include "lib/base/Debug.h"
+#include "lib/base/Popup.h"
 #include "lib/hii/StringTable.h"
 #include "lib/loadoption/Order.h"
 
@@ -13,11 +13,12 @@ struct BootListMessages : StringTable {
   EFI_STRING_ID Title = Add(2, u"Boot Manager", u"Gestionnaire de démarrage");
   EFI_STRING_ID Help =
       Add(3, u"This selection will take you to the Boot Manager", u"Ce choix mène au gestionnaire de démarrage");
-  EFI_STRING_ID Keys = Add(4,
-                           u"Use the <↑> and <↓> keys to choose a boot option, the <Enter> key to select a boot option, "
-                           u"and the <Esc> key to exit the Boot Manager Menu.",
-                           u"Choisissez une option avec les touches <↑> et <↓>, lancez-la avec <Entrée> et quittez le "
-                           u"menu de démarrage avec <Échap>.");
+  EFI_STRING_ID Keys =
+      Add(4,
+          u"Use the <↑> and <↓> keys to choose a boot option, the <Enter> key to select a boot option, "
+          u"and the <Esc> key to exit the Boot Manager Menu.",
+          u"Choisissez une option avec les touches <↑> et <↓>, lancez-la avec <Entrée> et quittez le "
+          u"menu de démarrage avec <Échap>.");
   EFI_STRING_ID Menu = Add(5, u"Boot Manager Menu", u"Menu de démarrage");
   EFI_STRING_ID AnyKey = Add(6, u"Press any key to continue...", u"Appuyez sur une touche pour continuer...");
   EFI_STRING_ID Blank = Add(7, u"");

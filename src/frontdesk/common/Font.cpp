@@ -25,7 +25,9 @@ constexpr Direction kUp{0, -1}, kDown{0, 1}, kLeft{-1, 0}, kRight{1, 0};
 using Shape = bool (*)(int Along, int Aside);
 constexpr Shape kArm = [](int Along, int Aside) { return Along >= 0 && Aside == 0; };
 constexpr Shape kTriangle = [](int Along, int Aside) { return Along >= -kReach && 2 * Aside <= kReach - Along; };
-constexpr Shape kArrow = [](int Along, int Aside) { return Along >= -kReach && Aside <= (Along > 0 ? kReach - Along : 0); };
+constexpr Shape kArrow = [](int Along, int Aside) {
+  return Along >= -kReach && Aside <= (Along > 0 ? kReach - Along : 0);
+};
 
 constexpr NarrowGlyph Draw(CHAR16 Character, Shape IsLit, std::initializer_list<Direction> Directions) {
   NarrowGlyph Glyph{Character};

@@ -23,7 +23,8 @@ Result<Vector<FormSetLink>> ListFormSetsOfClass(const EFI_GUID& Class) {
       continue;
     for (const HiiOpcode Opcode : Records<HiiOpcode>(*Opcodes))
       if (const auto* Set = Opcode.As<EFI_IFR_FORM_SET>(); Opcode.HasClass(Class))
-        TRY(Links.Append({Handles[Index], Index, Set->Guid, Set->FormSetTitle, Set->Help, OwnerPathOf(Handles[Index])}));
+        TRY(Links.Append(
+            {Handles[Index], Index, Set->Guid, Set->FormSetTitle, Set->Help, OwnerPathOf(Handles[Index])}));
   }
   return Links;
 }

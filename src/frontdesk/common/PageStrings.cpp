@@ -22,7 +22,8 @@ Result<EFI_STRING_ID> PageStrings::AddCopy(EFI_HII_HANDLE Source, EFI_STRING_ID 
   const EFI_STRING_ID Copy = TRY(Add(TextView()));
   for (const HiiLanguage& Language : kEnglishAndFrench) {
     const auto Original = LookupHiiString(Source, Id, Language.Code);
-    const Text String = Original ? TRY(Text(Original->View())) : TRY(LookupHiiString(mPackages, Missing, Language.Code));
+    const Text String =
+        Original ? TRY(Text(Original->View())) : TRY(LookupHiiString(mPackages, Missing, Language.Code));
     TRY(gHiiString->SetString(gHiiString, mPackages, Copy, Language.Code.data(), String.CStr(), nullptr));
   }
   return Copy;

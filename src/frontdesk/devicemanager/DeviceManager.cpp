@@ -115,7 +115,10 @@ EFI_STATUS DeviceManager::ListDevices() {
     if (TRY(InterfacesOf(Link)).empty())
       TRY(AppendLink(Page, mDeviceStrings, Link));
     else if (!std::exchange(HasInterfaces, true))
-      Page.AppendGotoOpcode({.Id = kToInterfaces, .Prompt = DeviceText.InterfacesTitle, .Help = DeviceText.InterfacesHelp, .Flags = EFI_IFR_FLAG_CALLBACK},
+      Page.AppendGotoOpcode({.Id = kToInterfaces,
+                             .Prompt = DeviceText.InterfacesTitle,
+                             .Help = DeviceText.InterfacesHelp,
+                             .Flags = EFI_IFR_FLAG_CALLBACK},
                             kInterfacesForm);
   }
   return UpdateForm(kDevicesForm, Page);
@@ -125,13 +128,14 @@ EFI_STATUS DeviceManager::ListInterfaces() {
   OpcodeStream Page = BeginPage(kInterfacesForm, mInterfaceStrings);
   mInterfaces.Clear();
   for (const auto Links = TRY(ListSetupFormSets()); const FormSetLink& Link : Links) {
-    for (auto Interfaces = TRY(InterfacesOf(Link)); Text& Interface : Interfaces) {
+    for (auto Interfaces = TRY(InterfacesOf(Link)); Text & Interface : Interfaces) {
       if (Holds(mInterfaces, Interface))
         continue;
       const EFI_QUESTION_ID Id = kFirstInterface + mInterfaces.size();
       const EFI_STRING_ID Prompt = TRY(mInterfaceStrings.Add(Interface));
-      Page.AppendGotoOpcode({.Id = Id, .Prompt = Prompt, .Help = DeviceText.InterfaceHelp, .Flags = EFI_IFR_FLAG_CALLBACK},
-                            kInterfaceForm);
+      Page.AppendGotoOpcode(
+          {.Id = Id, .Prompt = Prompt, .Help = DeviceText.InterfaceHelp, .Flags = EFI_IFR_FLAG_CALLBACK},
+          kInterfaceForm);
       TRY(mInterfaces.Append(std::move(Interface)));
     }
   }

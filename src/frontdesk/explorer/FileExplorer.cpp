@@ -146,19 +146,12 @@ EFI_STATUS FileExplorer::OnCallback(const FormEvent& Event) {
 
 EFI_STATUS FileExplorer::OnChanged(const FormEvent& Event) {
   switch (Event.Question) {
-    case kFileName:
-      return TakeName(Event.Value->string, mVisit->NewFileName);
-    case kFolderName:
-      return TakeName(Event.Value->string, mVisit->NewFolderName);
-    case kCreateFile:
-      TRY(Create(mVisit->NewFileName, 0));
-      break;
-    case kCreateFolder:
-      TRY(Create(mVisit->NewFolderName, EFI_FILE_DIRECTORY));
-      break;
+    case kFileName: return TakeName(Event.Value->string, mVisit->NewFileName);
+    case kFolderName: return TakeName(Event.Value->string, mVisit->NewFolderName);
+    case kCreateFile: TRY(Create(mVisit->NewFileName, 0)); break;
+    case kCreateFolder: TRY(Create(mVisit->NewFolderName, EFI_FILE_DIRECTORY)); break;
     case kDiscardFile:
-    case kDiscardFolder:
-      break;
+    case kDiscardFolder: break;
     default:
       const ExplorerEntry* const Entry = ExplorerEntryAt(Event.Question);
       if (std::exchange(mVisit->EnteredBy, 0) == Event.Question || Entry == nullptr || Entry->IsDirectory)

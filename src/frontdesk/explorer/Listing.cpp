@@ -24,12 +24,14 @@ Result<Text> JoinExplorerPath(TextView Directory, TextView Name) {
 // A name without an extension passes too, and so does one whose extension is a beginning of the file type.
 bool PassesFilter(TextView Name) {
   const UINTN Dot = Name.rfind(u'.');
-  return Dot == TextView::npos || Dot == 0 || EqualIgnoringCase(Name.substr(Dot), kFileType.substr(0, Name.size() - Dot));
+  return Dot == TextView::npos || Dot == 0 ||
+         EqualIgnoringCase(Name.substr(Dot), kFileType.substr(0, Name.size() - Dot));
 }
 
 Text VolumeLabel(const File& Root) {
-  const auto Label = QuerySized(
-      [&](UINTN* Size, UINT8* Info) { return Root->GetInfo(Root.Get(), &EFI_FILE_SYSTEM_VOLUME_LABEL_ID, Size, Info); });
+  const auto Label = QuerySized([&](UINTN* Size, UINT8* Info) {
+    return Root->GetInfo(Root.Get(), &EFI_FILE_SYSTEM_VOLUME_LABEL_ID, Size, Info);
+  });
   if (!Label)
     return Text(u"NO FILE SYSTEM INFO");
   Text Name = TextFromBytes(*Label);

@@ -85,7 +85,10 @@ EFI_STATUS FrontPage::AppendLanguageChoice(OpcodeStream& Page) {
     Options.AppendOptionOpcode(TRY(AddLanguageName(mLanguages[Index])), IsCurrent ? EFI_IFR_OPTION_DEFAULT : 0,
                                EFI_IFR_TYPE_NUM_SIZE_8, Index);
   }
-  Page.AppendOneOfOpcode({.Id = kLanguage, .Prompt = FrontPageText.Language, .Help = FrontPageText.LanguageHelp, .Flags = EFI_IFR_FLAG_CALLBACK},
+  Page.AppendOneOfOpcode({.Id = kLanguage,
+                          .Prompt = FrontPageText.Language,
+                          .Help = FrontPageText.LanguageHelp,
+                          .Flags = EFI_IFR_FLAG_CALLBACK},
                          EFI_IFR_NUMERIC_SIZE_1, Options);
   return EFI_SUCCESS;
 }

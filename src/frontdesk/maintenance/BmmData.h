@@ -35,7 +35,7 @@ struct BmmData {
   UINT16 Reserved3;
   OrderArray Order[kSideCount];
   PerEntry DeleteChecks[kSideCount];
-  PerEntry DeleteMarks[kSideCount];  // The checks that the user is known to have set.
+  PerEntry DeleteMarks[kSideCount];   // The checks that the user is known to have set.
   PerEntry Terminals[kSettingCount];  // Indexes into each setting's choices.
   UINT8 Reserved4[32];
   UINT16 ConsoleMode;

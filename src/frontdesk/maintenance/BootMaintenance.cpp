@@ -12,7 +12,9 @@ constexpr UINT8 kShortestDescription = 6, kLongestDescription = 75, kLongestOpti
 
 constexpr auto Slot(UINT16 Form) { return Ifr::Join(Ifr::Label(Form), Ifr::Label(kEndLabel)); }
 constexpr auto BuiltForm(UINT16 Form, EFI_STRING_ID Title) { return Ifr::Form(Form, Title, Slot(Form)); }
-constexpr auto BackToMain(EFI_QUESTION_ID Id) { return Ifr::Goto({Id, BmmText.BackToMain, BmmText.BackToMain}, kMainForm); }
+constexpr auto BackToMain(EFI_QUESTION_ID Id) {
+  return Ifr::Goto({Id, BmmText.BackToMain, BmmText.BackToMain}, kMainForm);
+}
 
 constexpr auto Link(EFI_QUESTION_ID Id, EFI_STRING_ID Prompt, EFI_STRING_ID Help, EFI_FORM_ID Destination) {
   return Ifr::Goto({.Id = Id, .Prompt = Prompt, .Help = Help, .Flags = EFI_IFR_FLAG_CALLBACK}, Destination);

@@ -55,14 +55,10 @@ EFI_STATUS BootMaintenance::OnChanging(EFI_QUESTION_ID Question) {
     mPreviousPage = std::exchange(mCurrentPage, Page);
 
   switch (Question) {
-    case kAddBootForm:
-      return AddOptionFromFile(kBootSide);
-    case kAddDriverFileForm:
-      return AddOptionFromFile(kDriverSide);
-    case kBootFromFile:
-      return BootFromFile();
-    default:
-      return IsTerminal ? BuildTerminalPage(Terminal) : BuildPage(Question);
+    case kAddBootForm: return AddOptionFromFile(kBootSide);
+    case kAddDriverFileForm: return AddOptionFromFile(kDriverSide);
+    case kBootFromFile: return BootFromFile();
+    default: return IsTerminal ? BuildTerminalPage(Terminal) : BuildPage(Question);
   }
 }
 
@@ -77,9 +73,7 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
       mUnfinished[DraftSide] = mCurrent.Draft[DraftSide];
       break;
     case kCommitNewBoot:
-    case kCommitNewDriver:
-      mCurrent.DraftChanged[DraftSide] = FALSE;
-      [[fallthrough]];
+    case kCommitNewDriver: mCurrent.DraftChanged[DraftSide] = FALSE; [[fallthrough]];
     case kCommit:
       if (mPreviousPage != kDeleteBootForm)
         DropUnconfirmedDeletes(kBootSide);
@@ -91,9 +85,7 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
       mCurrent.Draft[DraftSide] = mUnfinished[DraftSide] = {};
       mCurrent.DraftChanged[DraftSide] = FALSE;
       return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
-    case kDiscard:
-      DiscardPage(mPreviousPage);
-      return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
+    case kDiscard: DiscardPage(mPreviousPage); return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
     default:
       for (const OptionSide Side : {kBootSide, kDriverSide}) {
         const UINTN Index = Question - kStoredQuestions - OffsetOf(mCurrent.DeleteChecks[Side]);
@@ -114,30 +106,19 @@ void BootMaintenance::DiscardPage(UINT16 Page) {
   const OptionSide Side = Page == kDeleteBootForm || Page == kBootOrderForm ? kBootSide : kDriverSide;
   switch (Page) {
     case kDeleteBootForm:
-    case kDeleteDriverForm:
-      mCurrent.DeleteChecks[Side] = mCurrent.DeleteMarks[Side] = {};
-      break;
+    case kDeleteDriverForm: mCurrent.DeleteChecks[Side] = mCurrent.DeleteMarks[Side] = {}; break;
     case kBootOrderForm:
-    case kDriverOrderForm:
-      mCurrent.Order[Side] = mCommitted.Order[Side];
-      break;
+    case kDriverOrderForm: mCurrent.Order[Side] = mCommitted.Order[Side]; break;
     case kConsoleInputForm:
     case kConsoleOutputForm:
     case kStandardErrorForm:
       mCurrent.ConsoleChecks[Page - kConsoleInputForm] = mCommitted.ConsoleChecks[Page - kConsoleInputForm];
       break;
     case kTerminalsForm:
-    case kTerminalForm:
-      std::ranges::copy(mCommitted.Terminals, mCurrent.Terminals);
-      break;
-    case kConsoleModeForm:
-      mCurrent.ConsoleMode = mCommitted.ConsoleMode;
-      break;
-    case kTimeoutQuestion:
-      mCurrent.Timeout = mCommitted.Timeout;
-      break;
-    default:
-      break;
+    case kTerminalForm: std::ranges::copy(mCommitted.Terminals, mCurrent.Terminals); break;
+    case kConsoleModeForm: mCurrent.ConsoleMode = mCommitted.ConsoleMode; break;
+    case kTimeoutQuestion: mCurrent.Timeout = mCommitted.Timeout; break;
+    default: break;
   }
 }
 

@@ -34,10 +34,13 @@ struct SerialPath {
 std::optional<SerialPath> CutAtUart(DevicePathView Path) {
   const ACPI_HID_DEVICE_PATH* Port = nullptr;
   for (const DevicePathNode Node : Path) {
-    if (const auto* Uart = Node.As<UART_DEVICE_PATH>(); Uart != nullptr && Port != nullptr && Port->HID == kSerialPortHid)
-      return SerialPath{Port->UID, Path.BytesBefore(Node),
-                        {.BaudRate = Uart->BaudRate, .DataBits = Uart->DataBits, .Parity = Uart->Parity, .StopBits = Uart->StopBits},
-                        Path.After(Node).NodeBytes()};
+    if (const auto* Uart = Node.As<UART_DEVICE_PATH>();
+        Uart != nullptr && Port != nullptr && Port->HID == kSerialPortHid)
+      return SerialPath{
+          Port->UID,
+          Path.BytesBefore(Node),
+          {.BaudRate = Uart->BaudRate, .DataBits = Uart->DataBits, .Parity = Uart->Parity, .StopBits = Uart->StopBits},
+          Path.After(Node).NodeBytes()};
     Port = Node.As<ACPI_HID_DEVICE_PATH>();
   }
   return std::nullopt;
@@ -112,7 +115,7 @@ EFI_STATUS ConsoleMenus::FindTerminals() {
 
 EFI_STATUS ConsoleMenus::FindConsoles(ConsoleRole Role, DevicePathView Selected) {
   const DevicePath Available = TRY(ReadDevices(kVariables[Role].Available));
-  for (auto Devices = TRY(SplitInstances(Available)); DevicePath& Device : Devices) {
+  for (auto Devices = TRY(SplitInstances(Available)); DevicePath & Device : Devices) {
     const bool IsActive = PathInstanceMatches(Selected, Device);
     if (!IsTerminal(Device))
       TRY(mConsoles[Role].Append({std::move(Device), IsActive}));

@@ -7,7 +7,9 @@
 // In the order of the order variable, and no longer than kMostEntries.
 using OptionMenu = Vector<LoadOptionRecord>;
 
-constexpr LoadOptionKind KindOf(OptionSide Side) { return Side == kBootSide ? LoadOptionTypeBoot : LoadOptionTypeDriver; }
+constexpr LoadOptionKind KindOf(OptionSide Side) {
+  return Side == kBootSide ? LoadOptionTypeBoot : LoadOptionTypeDriver;
+}
 
 // Leaves out what is missing or malformed, and boot options that are inactive or hidden.
 Result<OptionMenu> BuildOptionMenu(OptionSide Side);

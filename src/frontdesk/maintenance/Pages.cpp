@@ -57,26 +57,16 @@ EFI_STATUS BootMaintenance::AppendCommitDiscard(BmmForm Form, OpcodeStream& Page
 // Does nothing for a form that has no such page.
 EFI_STATUS BootMaintenance::BuildPage(UINT16 Form) {
   switch (Form) {
-    case kDeleteBootForm:
-      return BuildDeletePage(kDeleteBootForm, kBootSide);
-    case kDeleteDriverForm:
-      return BuildDeletePage(kDeleteDriverForm, kDriverSide);
-    case kBootOrderForm:
-      return BuildOrderListPage(kBootOrderForm, kBootSide);
-    case kDriverOrderForm:
-      return BuildOrderListPage(kDriverOrderForm, kDriverSide);
-    case kConsoleInputForm:
-      return BuildConsoleCheckPage(kConsoleInputForm, kConsoleInput);
-    case kConsoleOutputForm:
-      return BuildConsoleCheckPage(kConsoleOutputForm, kConsoleOutput);
-    case kStandardErrorForm:
-      return BuildConsoleCheckPage(kStandardErrorForm, kStandardError);
-    case kConsoleModeForm:
-      return BuildConsoleModePage();
-    case kTerminalsForm:
-      return BuildTerminalListPage();
-    default:
-      return EFI_SUCCESS;
+    case kDeleteBootForm: return BuildDeletePage(kDeleteBootForm, kBootSide);
+    case kDeleteDriverForm: return BuildDeletePage(kDeleteDriverForm, kDriverSide);
+    case kBootOrderForm: return BuildOrderListPage(kBootOrderForm, kBootSide);
+    case kDriverOrderForm: return BuildOrderListPage(kDriverOrderForm, kDriverSide);
+    case kConsoleInputForm: return BuildConsoleCheckPage(kConsoleInputForm, kConsoleInput);
+    case kConsoleOutputForm: return BuildConsoleCheckPage(kConsoleOutputForm, kConsoleOutput);
+    case kStandardErrorForm: return BuildConsoleCheckPage(kStandardErrorForm, kStandardError);
+    case kConsoleModeForm: return BuildConsoleModePage();
+    case kTerminalsForm: return BuildTerminalListPage();
+    default: return EFI_SUCCESS;
   }
 }
 
@@ -142,7 +132,8 @@ EFI_STATUS BootMaintenance::BuildOrderListPage(BmmForm Form, OptionSide Side) {
     if (const auto Index = IndexOfOption(Menu, Value - 1))
       Options.AppendOptionOpcode(TRY(mPageStrings.Add(Menu[*Index].Description)), 0, EFI_IFR_TYPE_NUM_SIZE_32, Value);
   if (!Menu.empty())
-    Page.AppendOrderedListOpcode(QuestionFor(Order, BmmText.ChangeOrder, BmmText.ChangeOrder), 0, kMostEntries, Options);
+    Page.AppendOrderedListOpcode(QuestionFor(Order, BmmText.ChangeOrder, BmmText.ChangeOrder), 0, kMostEntries,
+                                 Options);
   return AppendCommitDiscard(Form, Page);
 }
 
@@ -166,8 +157,9 @@ EFI_STATUS BootMaintenance::BuildConsoleModePage() {
                                  DefaultIf(Mode == mCurrent.ConsoleMode), EFI_IFR_TYPE_NUM_SIZE_16, Mode);
   TRY(Options.Status());
   if (!Options.Bytes().empty())
-    Page.AppendOneOfOpcode(QuestionFor(mCurrent.ConsoleMode, BmmText.SetMode, BmmText.SetMode, EFI_IFR_FLAG_RESET_REQUIRED),
-                           EFI_IFR_NUMERIC_SIZE_2, Options);
+    Page.AppendOneOfOpcode(
+        QuestionFor(mCurrent.ConsoleMode, BmmText.SetMode, BmmText.SetMode, EFI_IFR_FLAG_RESET_REQUIRED),
+        EFI_IFR_NUMERIC_SIZE_2, Options);
   return AppendCommitDiscard(kConsoleModeForm, Page);
 }
 

@@ -15,7 +15,8 @@ Figure TimeToList(int Options) {
     Machine.StartEverything();
     for (int Number = 0; Number < Options; ++Number) {
       const DevicePath Path = PlatFileDevicePath(nullptr, Format(u"\\EFI\\system%d\\loader.efi", Number)).value();
-      auto Option = FillLoadOptionRecord(Number, LoadOptionTypeBoot, LOAD_OPTION_ACTIVE, Format(u"System %d", Number), Path);
+      auto Option =
+          FillLoadOptionRecord(Number, LoadOptionTypeBoot, LOAD_OPTION_ACTIVE, Format(u"System %d", Number), Path);
       StoreNewLoadOption(Option.value());
     }
     const Figure Time = BestTime(

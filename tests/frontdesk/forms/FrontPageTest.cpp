@@ -51,12 +51,15 @@ TEST_F(FrontPage, ShowsTheMachineInItsBanner) {
   Install<PcdProtocol>(&Keep<PcdProtocol>(PcdProtocol{.GetBool = [](UINTN Token) -> BOOLEAN { return Token == 1; }}));
   Go({});
 
-  const auto Line = [](std::string Left, const std::string& Right) { return Left.append(53 - Left.size(), ' ') + Right; };
+  const auto Line = [](std::string Left, const std::string& Right) {
+    return Left.append(53 - Left.size(), ' ') + Right;
+  };
   EXPECT_EQ(Term().Row(1), " Missing String");
   EXPECT_EQ(Term().Row(2), Line(" First core", "1.05 GHz"));
   EXPECT_EQ(Term().Row(3), Line(" 18.02", "8192 MB RAM"));
   EXPECT_EQ(Term().Row(5), " WARNING: Test key detected.");
-  const Labels Rows = {"Select Language", "Device Manager", "Boot Manager", "Boot Maintenance Manager", "Continue", "Reset"};
+  const Labels Rows = {"Select Language",          "Device Manager", "Boot Manager",
+                       "Boot Maintenance Manager", "Continue",       "Reset"};
   EXPECT_EQ(Shown(Rows), Rows);
 }
 
@@ -83,16 +86,18 @@ TEST_F(FrontPage, SpeaksFrenchAtOnceAndAfterARestart) {
 TEST_F(FrontPage, UsesTheSetupResolutionExceptWhileBooting) {
   static EFI_GRAPHICS_OUTPUT_MODE_INFORMATION Modes[] = {{0, 1024, 768}, {0, 800, 600}};
   static EFI_GRAPHICS_OUTPUT_PROTOCOL_MODE Mode;
-  static EFI_GRAPHICS_OUTPUT_PROTOCOL Graphics{
-      .QueryMode = [](auto*, UINT32 Number, UINTN*, auto** Info) {
-        *Info = static_cast<EFI_GRAPHICS_OUTPUT_MODE_INFORMATION*>(PlatPoolAllocCopy(sizeof **Info, &Modes[Number]));
-        return EFI_SUCCESS;
-      },
-      .SetMode = [](auto*, UINT32 Number) {
-        Mode = {2, Number, &Modes[Number]};
-        return EFI_SUCCESS;
-      },
-      .Mode = &Mode};
+  static EFI_GRAPHICS_OUTPUT_PROTOCOL Graphics{.QueryMode =
+                                                   [](auto*, UINT32 Number, UINTN*, auto** Info) {
+                                                     *Info = static_cast<EFI_GRAPHICS_OUTPUT_MODE_INFORMATION*>(
+                                                         PlatPoolAllocCopy(sizeof **Info, &Modes[Number]));
+                                                     return EFI_SUCCESS;
+                                                   },
+                                               .SetMode =
+                                                   [](auto*, UINT32 Number) {
+                                                     Mode = {2, Number, &Modes[Number]};
+                                                     return EFI_SUCCESS;
+                                                   },
+                                               .Mode = &Mode};
   Graphics.SetMode(&Graphics, 0);
   Install<EFI_GRAPHICS_OUTPUT_PROTOCOL>(&Graphics, gST->ConsoleOutHandle);
   AttachGuest();
@@ -219,7 +224,8 @@ TEST_F(DeviceManagerForm, LeadsToEveryDriversFormAndToNetworkOnesByAddress) {
   }
   AddFormSet(Card, u"Card");
 
-  const Labels All = {"Network Device List", "Storage", "Missing String", "Not for", "IP one", "VLAN one", "IP tagged", "Card"};
+  const Labels All = {"Network Device List", "Storage", "Missing String", "Not for", "IP one", "VLAN one",
+                      "IP tagged",           "Card"};
   Go({"Device Manager"});
   EXPECT_EQ(Shown(All), (Labels{"Network Device List", "Storage", "Missing String"}));
   Go({"Storage"});

@@ -42,8 +42,8 @@ class FrontdeskTest : public MachineTest {
 
   // The volume holds \guest.efi.
   void AttachGuest() {
-    std::filesystem::copy_file(BuildDirectory::OfProgram().Path() + "/fixtures/Guest.efi", VolumeDirectory() / "guest.efi",
-                               std::filesystem::copy_options::skip_existing);
+    std::filesystem::copy_file(BuildDirectory::OfProgram().Path() + "/fixtures/Guest.efi",
+                               VolumeDirectory() / "guest.efi", std::filesystem::copy_options::skip_existing);
     AttachVolume();
   }
 

@@ -274,8 +274,11 @@ TEST_F(Maintenance, TerminalSettingsLastAndBelongToTheirOwnPort) {
   EXPECT_EQ(Shown({"Serial(0x7)", "PciRoot"}), (Labels{"PciRoot", "Serial(0x7)"}));
   Go({"PciRoot"});
   EXPECT_EQ(Form.Value("Set COM Terminal"), "<VT_UTF8>");
-  const std::pair<std::string, std::string> Settings[] = {
-      {"Set COM Baud", "9600"}, {"Set COM Data", "7"}, {"Set COM Parity", "Odd"}, {"Set COM Stop", "Two"}, {"Set COM Terminal", "VT_100"}};
+  const std::pair<std::string, std::string> Settings[] = {{"Set COM Baud", "9600"},
+                                                          {"Set COM Data", "7"},
+                                                          {"Set COM Parity", "Odd"},
+                                                          {"Set COM Stop", "Two"},
+                                                          {"Set COM Terminal", "VT_100"}};
   for (const auto& [Question, Choice] : Settings)
     Form.Choose(Question, Choice);
   Go({kCommit});

@@ -5,14 +5,15 @@
 
 #include "lib/base/Variable.h"
 #include "platform/host/devices/storage/Volume.h"
-#include "tests/support/TestMachine.h"
+#include "tests/support/forms/FormPilot.h"
 #include "uefi/Smbios.h"
 
 namespace {
 
-constexpr const CHAR16* kGlobals[] = {
-    u"Boot0000", u"Boot0001", u"BootOrder", u"Driver0000", u"Driver0001", u"DriverOrder", u"BootNext", u"Timeout",
-    u"ConIn", u"ConOut", u"ErrOut", u"ConInDev", u"ConOutDev", u"ErrOutDev", u"PlatformLang", u"PlatformLangCodes"};
+constexpr const CHAR16* kGlobals[] = {u"Boot0000",   u"Boot0001",    u"BootOrder",    u"Driver0000",
+                                      u"Driver0001", u"DriverOrder", u"BootNext",     u"Timeout",
+                                      u"ConIn",      u"ConOut",      u"ErrOut",       u"ConInDev",
+                                      u"ConOutDev",  u"ErrOutDev",   u"PlatformLang", u"PlatformLangCodes"};
 enum Place : UINT8 { kCache = std::size(kGlobals), kSmbios, kFile, kPlaceCount };
 
 constexpr EFI_GUID kCacheVendor = "FAB7E9E1-39DD-4F2B-8408-E20E906CB6DE"_guid;
@@ -39,14 +40,37 @@ void Plant(TestMachine& Machine, UINT8 Where, std::string_view Content) {
   }
 }
 
-// The keys go by position, since the language is among the inputs. A digit moves down that far and selects.
-void Walk(TestMachine& Machine, std::string_view Steps) {
-  for (const char Step : Steps) {
-    for (char Row = '0'; Row < Step && Step <= '9'; ++Row)
-      Machine.Type(Key::Down);
-    if (Machine.IsRunning())
-      Machine.Type(Step == 'e' ? Key::Esc : Step == 's' ? Key::F10 + "y" : Step == '_' ? "x" : Step == 'v' ? "-" : Key::Enter);
+// What cannot be found on the screen throws, which is a finding.
+void Walk(TestMachine& Machine) {
+  FormPilot Form(Machine);
+  Store(u"PlatformLang", EFI_GLOBAL_VARIABLE, {"en", sizeof "en"});
+  Machine.Type(Key::Down + Key::Enter + Key::Esc);  // Into the device manager, and back to a page in English.
+  Form.Select("Boot Manager");
+  Machine.Type(Key::Enter + "x" + Key::Down + Key::Enter + "x" + Key::Esc);
+
+  // Each page's first row is changed, unless it has nothing but Commit and Discard.
+  const auto Change = [&](std::string_view Page, std::string_view Keys) {
+    Form.Select(Page);
+    if (Form.HighlightedRow().starts_with("Commit Changes"))
+      return Form.Back();
+    Machine.Type(Keys);
+    Form.Save();
+    Form.Back();
+  };
+  Form.Select("Boot Maintenance");
+  for (const std::string Kind : {"Boot", "Driver"}) {
+    Form.Select(Kind + " Options");
+    Change("Change", "\n-\n");
+    Change("Delete", "\n");
+    Form.Back();
   }
+  Form.Select("Console Options");
+  Change("Console Output Device", "\n");
+  Form.Select("COM Attribute");
+  Machine.Type(Key::Enter + "+");
+  Form.Save();
+  Machine.Type(Key::Esc + Key::Esc + Key::Esc + Key::Esc);
+  Form.Select("Continue");
 }
 
 void Require(bool Holds, const std::string& Report) {
@@ -72,10 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
 
   Machine.Start("Frontdesk");
   Require(Machine.Term().Find("Device Manager") || Machine.Term().Find("Gestionnaire"), Machine.Term().Rows());
-  Walk(Machine, "2" "0_" "1_" "e");                    // Boots two options.
-  Walk(Machine, "1" "0" "30v0se" "e" "1" "20se" "e");  // Reorders the boot options, and deletes a driver.
-  Walk(Machine, "1" "10se" "1e" "300" "0ee" "eee");    // Changes a console, and looks at the terminal.
-  Walk(Machine, "2");
+  Walk(Machine);
   Require(Machine.ExitStatus() == EFI_SUCCESS, Machine.Term().Rows());
   const std::string Leaks = Machine.Leaks();
   Require(Leaks.empty(), Leaks);
