@@ -1,8 +1,9 @@
-// The driver for what a PI firmware's core would have: the DXE services table, the HOB list and the device path
-// protocols.
+// The driver for what a PI firmware's core would have: the DXE services table, the HOB list, CPU I/O and the
+// device path protocols.
 #include "lib/base/Function.h"
 #include "lib/base/Protocol.h"
 #include "platform/services/core/DevicePathProtocols.h"
+#include "platform/services/io/CpuIo.h"
 #include "platform/services/pcd/PlatformDatabase.h"
 #include "uefi/DxeServices.h"
 #include "uefi/Hob.h"
@@ -19,7 +20,7 @@ struct {
   EFI_HOB_GENERIC_HEADER End;
 } mHobList;
 
-InstalledProtocol mUtilities, mToText, mFromText;
+InstalledProtocol mUtilities, mToText, mFromText, mCpuIo;
 
 EFI_STATUS InstallDxeServices() {
   mDxeServices.Hdr = {DXE_SERVICES_SIGNATURE, DXE_SERVICES_REVISION, sizeof mDxeServices};
@@ -50,7 +51,7 @@ void RemoveTable(const EFI_GUID& Guid, const void* Table) {
 }
 
 EFI_STATUS Unload(EFI_HANDLE) {
-  for (InstalledProtocol* Protocol : {&mFromText, &mToText, &mUtilities})
+  for (InstalledProtocol* Protocol : {&mCpuIo, &mFromText, &mToText, &mUtilities})
     TRY(Protocol->Uninstall());
   RemoveTable(HOB_LIST_GUID, &mHobList);
   RemoveTable(DXE_SERVICES::Guid, &mDxeServices);
@@ -67,6 +68,7 @@ EFI_STATUS CoreServicesEntry(EFI_HANDLE Image, EFI_SYSTEM_TABLE*) {
   mUtilities = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_UTILITIES_PROTOCOL>(Image, &kDevicePathUtilities));
   mToText = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_TO_TEXT_PROTOCOL>(Image, &kDevicePathToText));
   mFromText = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL>(Image, &kDevicePathFromText));
+  mCpuIo = TRY(InstalledProtocol::Install<EFI_CPU_IO2_PROTOCOL>(Image, &kCpuIo));
   Undo.Dismiss();
   return EFI_SUCCESS;
 }

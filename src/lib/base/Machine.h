@@ -14,6 +14,13 @@ UINT64 PlatCounterRead();
 UINT64 PlatMmioRead(EFI_PHYSICAL_ADDRESS Address, UINTN Width);
 void PlatMmioWrite(EFI_PHYSICAL_ADDRESS Address, UINTN Width, UINT64 Value);
 
+// AArch64 has no port instructions: the ports lie behind a window of the PCI host bridge.
+inline constexpr EFI_PHYSICAL_ADDRESS kIoPortWindow = 0x3EFF'0000;
+inline constexpr UINT64 kIoPortCount = 0x1'0000;
+
+inline UINT64 PlatIoRead(UINT64 Port, UINTN Width) { return PlatMmioRead(kIoPortWindow + Port, Width); }
+inline void PlatIoWrite(UINT64 Port, UINTN Width, UINT64 Value) { PlatMmioWrite(kIoPortWindow + Port, Width, Value); }
+
 void PlatSerialInit();
 void PlatSerialWrite(std::string_view Message);
 
