@@ -155,9 +155,17 @@ EFI_STATUS DumpDebugSupport(Dump& Out, EFI_DEBUG_SUPPORT_PROTOCOL& Support) {
   return EFI_SUCCESS;
 }
 
+// A read makes the driver notice a change of medium. It is of a whole block, since a read of nothing hangs a virtio disk.
+EFI_STATUS RefreshMedia(EFI_BLOCK_IO_PROTOCOL& Device) {
+  const UINTN Size = Device.Media->BlockSize;
+  const UINTN Alignment = std::max<UINTN>(Device.Media->IoAlign, 1);
+  Buffer Room = TRY(Buffer::OfSize(Size + Alignment));
+  const UINTN Padding = -reinterpret_cast<UINTN>(Room.data()) % Alignment;
+  return Device.ReadBlocks(&Device, Device.Media->MediaId, 0, Size, Room.data() + Padding);
+}
+
 EFI_STATUS DumpBlockDevice(Dump& Out, EFI_BLOCK_IO_PROTOCOL& Device) {
-  // A read, even of nothing, makes the driver notice a change of medium.
-  Device.ReadBlocks(&Device, Device.Media->MediaId, 0, 0, nullptr);
+  RefreshMedia(Device);
   const EFI_BLOCK_IO_MEDIA& Media = *Device.Media;
   Out.Add(DumpText.BlockDevice, Media.RemovableMedia ? u"Removable " : u"Fixed ",
           Media.MediaPresent ? u"" : u"not-present ", Media.MediaId, Media.BlockSize, Media.LastBlock,
