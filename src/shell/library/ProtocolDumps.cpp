@@ -155,7 +155,8 @@ EFI_STATUS DumpDebugSupport(Dump& Out, EFI_DEBUG_SUPPORT_PROTOCOL& Support) {
   return EFI_SUCCESS;
 }
 
-// A read makes the driver notice a change of medium. It is of a whole block, since a read of nothing hangs a virtio disk.
+// A read makes the driver notice a change of medium. It is of a whole block, since a read of nothing hangs a virtio
+// disk.
 EFI_STATUS RefreshMedia(EFI_BLOCK_IO_PROTOCOL& Device) {
   const UINTN Size = Device.Media->BlockSize;
   const UINTN Alignment = std::max<UINTN>(Device.Media->IoAlign, 1);

@@ -106,20 +106,20 @@ TEST_F(DriverModel, TablesCountWhatEachDriverManages) {
   ExpectWithin("drivers", "{bus} 00000020 ? - X  -  - Hub driver                          \\bus.efi\n");
   Connect();
   ExpectWithin("drivers",
-         "            T   D\n"
-         "D           Y C I\n"
-         "R           P F A\n"
-         "V  VERSION  E G G #D #C DRIVER NAME                         IMAGE NAME\n"
-         "== ======== = = = == == =================================== ==========\n");
+               "            T   D\n"
+               "D           Y C I\n"
+               "R           P F A\n"
+               "V  VERSION  E G G #D #C DRIVER NAME                         IMAGE NAME\n"
+               "== ======== = = = == == =================================== ==========\n");
   ExpectWithin("drivers",
-         "{bus} 00000020 B - X  2  2 Hub driver                          \\bus.efi\n"
-         "{lamp} 00000010 D X X  2  - Lamp driver with a name that runs o \\lamp.efi\n");
+               "{bus} 00000020 B - X  2  2 Hub driver                          \\bus.efi\n"
+               "{lamp} 00000010 D X X  2  - Lamp driver with a name that runs o \\lamp.efi\n");
   EXPECT_TRUE(Shell("drivers -sfo").starts_with("ShellCommand,\"drivers\"\nDriversInfo,"));
   ExpectWithin("drivers -sfo -l fra",
-         R"(DriversInfo,"{bus}","20","B","N","Y","2","2","Hub driver","FS0:\bus.efi")"
-         "\n"
-         R"(DriversInfo,"{lamp}","10","D","Y","Y","2","0","Pilote de lampe","FS0:\lamp.efi")"
-         "\n");
+               R"(DriversInfo,"{bus}","20","B","N","Y","2","2","Hub driver","FS0:\bus.efi")"
+               "\n"
+               R"(DriversInfo,"{lamp}","10","D","Y","Y","2","0","Pilote de lampe","FS0:\lamp.efi")"
+               "\n");
   ExpectWithin("drivers -l fr-FR-" + std::string(300, 'x'), "Pilote du concentrateur");
   Expect("devices",
          "     T   D\n     Y C I\n     P F A\nCTRL E G G #P #D #C  Device Name\n"

@@ -83,7 +83,8 @@ TEST_F(ProtocolDumps, PlainRecords) {
                   .starts_with("  EDID Active Size : 0x00000003\n  EDID Active Data :\n    00000000: 00 FF 41 "));
 
   // The medium is only noticed by a read.
-  EFI_BLOCK_IO_MEDIA Media{.MediaId = 0x1A, .RemovableMedia = TRUE, .ReadOnly = TRUE, .BlockSize = 512, .IoAlign = 4096};
+  EFI_BLOCK_IO_MEDIA Media{
+      .MediaId = 0x1A, .RemovableMedia = TRUE, .ReadOnly = TRUE, .BlockSize = 512, .IoAlign = 4096};
   const auto Read = [](EFI_BLOCK_IO_PROTOCOL* This, UINT32, EFI_LBA, UINTN Size, void* Block) {
     EXPECT_EQ(Size, 512u) << "some disks never answer a read of nothing";
     EXPECT_EQ(reinterpret_cast<UINTN>(Block) % This->Media->IoAlign, 0u);
