@@ -1,8 +1,8 @@
 // bcfg, by the bytes of the variables that it writes and against efibootmgr.
 #include "lib/base/Text.h"
 #include "lib/base/Variable.h"
-#include "tests/shell/everyday/Expectations.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/shell/CommandTest.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <sstream>
 
 #include "lib/base/Variable.h"
-#include "tests/shell/everyday/Expectations.h"
+#include "tests/support/shell/CommandTest.h"
 
 namespace {
 

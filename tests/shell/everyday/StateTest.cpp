@@ -1,6 +1,6 @@
 // The commands that change the shell's own state: cd, mkdir, set, load and map.
 #include "lib/base/Protocol.h"
-#include "tests/shell/everyday/Expectations.h"
+#include "tests/support/shell/CommandTest.h"
 #include "uefi/protocol/DriverBinding.h"
 
 TEST_F(CommandTest, CdResolvesEveryFormOfPath) {
