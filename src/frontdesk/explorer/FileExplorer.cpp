@@ -125,9 +125,8 @@ EFI_STATUS FileExplorer::TakeName(EFI_STRING_ID Typed, Text& Name) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS FileExplorer::Create(Text& Name, UINT64 Attributes) {
-  const Text Taken = std::exchange(Name, {});
-  return Taken.empty() ? EFI_SUCCESS : CreateExplorerItem(mVisit->Directory, Taken, Attributes);
+EFI_STATUS FileExplorer::Create(const Text& Name, UINT64 Attributes) const {
+  return Name.empty() ? EFI_SUCCESS : CreateExplorerItem(mVisit->Directory, Name, Attributes);
 }
 
 EFI_STATUS FileExplorer::OnCallback(const FormEvent& Event) {

@@ -35,7 +35,7 @@ class FileExplorer final : FormSetOwner {
   ExplorerEntry* ExplorerEntryAt(EFI_QUESTION_ID Id);
   EFI_STATUS Enter(ExplorerEntry& Entry);
   EFI_STATUS TakeName(EFI_STRING_ID Typed, Text& Name);
-  EFI_STATUS Create(Text& Name, UINT64 Attributes);
+  EFI_STATUS Create(const Text& Name, UINT64 Attributes) const;
 
   PageStrings mStrings{Packages()};
   Visit* mVisit = nullptr;

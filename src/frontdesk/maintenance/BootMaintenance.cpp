@@ -105,7 +105,8 @@ EFI_STATUS BootMaintenance::Open() {
   mCurrent.ConsoleMode = FindTextModeBySize(*gST->ConOut, mSetupTextSize).value_or(0);
   mCurrent.ForceReconnect = TRUE;
   mCommitted = mCurrent;
-  return ReloadMenus();
+  ReloadMenus();  // Should it fail, it is tried again when the forms are entered.
+  return EFI_SUCCESS;
 }
 
 // Whatever the user boots may write the variables too, so this is done whenever there may have been such a chance.

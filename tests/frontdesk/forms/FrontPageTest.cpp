@@ -130,6 +130,24 @@ TEST_F(FrontPage, LeavesNothingBehindWhereverMemoryRunsOut) {
   }
 }
 
+TEST_F(FrontPage, WithoutABrowserStillRefreshesTheOptions) {
+  Restart();
+  StartDriver("CoreServices");
+  StartDriver("HiiServices");
+  AttachVolume();
+  EXPECT_SUCCESS(Run("Frontdesk"));
+  EXPECT_EQ(Order(), Numbers{0});
+}
+
+TEST_F(BootManagerForm, ASecondFrontdeskDoesNotStartInsideTheFirst) {
+  std::filesystem::copy_file(BuildDirectory::OfProgram().Path() + "/images/Frontdesk.efi", VolumeDirectory() / "guest.efi");
+  AttachVolume();
+  AddOption(1, "Again", kActive, GuestPath());
+  Go({"Boot Manager", "Again"});
+  EXPECT_TRUE(Form.Shows("Press any key to continue..."));
+  Type(" ");
+}
+
 TEST_F(BootManagerForm, BootsTheOptionShownAndComesBack) {
   AttachGuest();
   AddOption(5, "Sleeping", 0, GuestPath());

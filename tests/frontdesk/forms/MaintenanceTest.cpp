@@ -53,7 +53,7 @@ TEST_F(Maintenance, ExplorerActsOnTheEntryShownAfterManyPagesAndInALargeDirector
   VolumeDirectory().Write("a/keep", "x");
   AttachVolume();
   Enter({"Boot Options", "Add Boot Option", kVolume, "<a>"});
-  for (int Page = 0; Page < 160; ++Page)  // The ids run out within the large directory.
+  for (int Page = 0; Page < 160; ++Page)  // Between the root and the large directory, until the ids go round.
     Type(Key::Down + Key::Down + Key::Down + Key::Enter);
   Go({"<..>", "<big>"});
   Type(Key::Up + Key::Enter);
@@ -79,6 +79,15 @@ TEST_F(Maintenance, ExplorerCreatesFilesAndFoldersAndSparesWhatExists) {
   EXPECT_TRUE(std::filesystem::is_directory(VolumeDirectory() / "sub/made"));
   EXPECT_EQ(VolumeDirectory().Read("sub/old"), "precious");
   EXPECT_FALSE(VolumeDirectory().Has("sub/unwanted"));
+
+  // A failure keeps the user on the page, with the name.
+  Go({"Boot From File", kVolume, "***NEW FILE"});
+  Form.EnterText("File Name", "late");
+  AttachVolume().Faults.Open = 1;
+  Go({"Create File"});
+  EXPECT_EQ(Form.Title(), "Create a new file");
+  Go({"Create File"});
+  EXPECT_TRUE(VolumeDirectory().Has("late"));
 }
 
 TEST_F(Maintenance, AddsBootAndDriverOptions) {
