@@ -140,7 +140,8 @@ TEST_F(FrontPage, WithoutABrowserStillRefreshesTheOptions) {
 }
 
 TEST_F(BootManagerForm, ASecondFrontdeskDoesNotStartInsideTheFirst) {
-  std::filesystem::copy_file(BuildDirectory::OfProgram().Path() + "/images/Frontdesk.efi", VolumeDirectory() / "guest.efi");
+  std::filesystem::copy_file(BuildDirectory::OfProgram().Path() + "/images/Frontdesk.efi",
+                             VolumeDirectory() / "guest.efi");
   AttachVolume();
   AddOption(1, "Again", kActive, GuestPath());
   Go({"Boot Manager", "Again"});
