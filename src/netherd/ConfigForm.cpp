@@ -1,14 +1,13 @@
 // Publishing the form, and its exchanges with the browser.
 #include "netherd/ConfigForm.h"
 
-#include "lib/base/Strings.h"
 #include "lib/hii/Config.h"
 #include "netherd/FormSettings.h"
 #include "netherd/Service.h"
 
 namespace {
 
-constexpr VENDOR_DEVICE_PATH kFormNode{.Guid = "9FB1A1F3-3B71-4324-B39A-745CBB015FFF"_guid};
+constexpr EFI_GUID kFormNodeGuid = "9FB1A1F3-3B71-4324-B39A-745CBB015FFF"_guid;
 constexpr UINTN kLongestHelp = 63;
 
 }  // namespace
@@ -21,10 +20,8 @@ ConfigForm::ConfigForm(Ip4ServiceContext& Service)
 
 EFI_STATUS ConfigForm::PublishConfig2Form() {
   const auto* const ControllerPath = TRY(HandleProtocol<EFI_DEVICE_PATH_PROTOCOL>(mService.Controller));
-  mPath = TRY(PlatDevicePathAppendNode(ControllerPath, kFormNode));
-  mInstalledPath = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, mPath.Raw()));
-  const EFI_HANDLE Child = mInstalledPath.Handle();
-  mInstalledAccess = TRY(InstalledProtocol::Install<EFI_HII_CONFIG_ACCESS_PROTOCOL>(Child, this));
+  TRY(mHandle.Create(ControllerPath, kFormNodeGuid, this));
+  const EFI_HANDLE Child = mHandle.Get();
   mTieToController =
       TRY(OpenedProtocol<void>::Open(mService.Controller, mService.Image, Child, EFI_OPEN_PROTOCOL_BY_CHILD_CONTROLLER,
                                      EFI_MANAGED_NETWORK_PROTOCOL::ServiceBindingGuid));
@@ -38,36 +35,16 @@ EFI_STATUS ConfigForm::PublishConfig2Form() {
 }
 
 EFI_STATUS ConfigForm::Ip4ExtractConfig(const CHAR16* Request, const CHAR16** Progress, CHAR16** Results) {
-  if (Progress == nullptr || Results == nullptr)
-    return EFI_INVALID_PARAMETER;
-  *Progress = Request;
-  const TextView Asked = BoundedView(Request);
-  if (Request != nullptr && !ConfigHeaderMatches(Asked, kIp4FormSetGuid, kIp4StoreName))
-    return EFI_NOT_FOUND;
+  TRY(CheckExtractRequest(kIp4FormSetGuid, kIp4StoreName, Request, Progress, Results));
 
   IP4_CONFIG2_IFR_NVDATA Data{};
   if (mService.DefaultInterface->Configured)
     TRY(ReadFormSettings(mService.Config2, Data));
-  const auto Convert = [&](const CHAR16* Elements) {
-    return gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Elements, BytesOf(Data).data(), sizeof(Data), Results,
-                                            Progress);
-  };
-  if (Asked.contains(u"OFFSET"))
-    return Convert(Request);
-
-  const Text Header = TRY(BuildConfigHeader(kIp4FormSetGuid, kIp4StoreName, mInstalledPath.Handle()));
-  const Text Whole = TRY(WholeBlockRequest(Header, sizeof(Data)));
-  const EFI_STATUS Status = Convert(Whole.CStr());
-  *Progress = Request != nullptr ? Request + Asked.size() : nullptr;
-  return Status;
+  return AnswerExtractRequest(kIp4FormSetGuid, kIp4StoreName, mHandle.Get(), BytesOf(Data), Request, Progress, Results);
 }
 
 EFI_STATUS ConfigForm::Ip4RouteConfig(const CHAR16* Configuration, const CHAR16** Progress) {
-  if (Configuration == nullptr || Progress == nullptr)
-    return EFI_INVALID_PARAMETER;
-  *Progress = Configuration;
-  if (!ConfigHeaderMatches(Configuration, kIp4FormSetGuid, kIp4StoreName))
-    return EFI_NOT_FOUND;
+  TRY(CheckRouteRequest(kIp4FormSetGuid, kIp4StoreName, Configuration, Progress));
 
   IP4_CONFIG2_IFR_NVDATA Data{};
   UINTN Size = sizeof(Data);

@@ -1,10 +1,8 @@
 // An interface's form in the setup, on a child handle of the controller.
 #pragma once
 
-#include "lib/base/DevicePath.h"
-#include "lib/base/Protocol.h"
+#include "lib/hii/FormHandle.h"
 #include "lib/hii/Hii.h"
-#include "uefi/protocol/HiiConfigAccess.h"
 
 class Ip4ServiceContext;
 
@@ -22,9 +20,7 @@ class ConfigForm : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
                          EFI_BROWSER_ACTION_REQUEST* ActionRequest);
 
   Ip4ServiceContext& mService;
-  DevicePath mPath;
-  InstalledProtocol mInstalledPath;
-  InstalledProtocol mInstalledAccess;
+  FormHandle mHandle;
   OpenedProtocol<void> mTieToController;
   PublishedPackageList mPackages;
 };

@@ -5,6 +5,7 @@
 
 #include "lib/base/DevicePath.h"
 #include "lib/base/Protocol.h"
+#include "lib/base/Strings.h"
 #include "lib/hii/Hii.h"
 #include "uefi/protocol/FormBrowser2.h"
 
@@ -104,4 +105,35 @@ EFI_STATUS PushBrowserData(const EFI_GUID& Guid, const CHAR16* Name, ConstByteSp
                                        &Progress));
   // What follows the header and its "&".
   return ExchangeBrowserResults(Guid, Name, Response.Get() + DUMMY_CONFIG_HEADER.size() + 1);
+}
+
+EFI_STATUS CheckExtractRequest(const EFI_GUID& Guid, TextView Name, const CHAR16* Request, const CHAR16** Progress,
+                               CHAR16** Results) {
+  if (Progress == nullptr || Results == nullptr)
+    return EFI_INVALID_PARAMETER;
+  *Progress = Request;
+  return Request == nullptr || ConfigHeaderMatches(Request, Guid, Name) ? EFI_SUCCESS : EFI_NOT_FOUND;
+}
+
+EFI_STATUS AnswerExtractRequest(const EFI_GUID& Guid, TextView Name, EFI_HANDLE DriverHandle, ConstByteSpan Block,
+                                const CHAR16* Request, const CHAR16** Progress, CHAR16** Results) {
+  const auto Convert = [&](const CHAR16* Elements) {
+    return gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Elements, Block.data(), Block.size(), Results, Progress);
+  };
+  const TextView Asked = BoundedView(Request);
+  if (Asked.contains(u"OFFSET"))
+    return Convert(Request);
+
+  const Text Whole = TRY(WholeBlockRequest(TRY(BuildConfigHeader(Guid, Name, DriverHandle)), Block.size()));
+  const EFI_STATUS Status = Convert(Whole.CStr());
+  *Progress = Request != nullptr ? Request + Asked.size() : nullptr;
+  return Status;
+}
+
+EFI_STATUS CheckRouteRequest(const EFI_GUID& Guid, TextView Name, const CHAR16* Configuration,
+                             const CHAR16** Progress) {
+  if (Configuration == nullptr || Progress == nullptr)
+    return EFI_INVALID_PARAMETER;
+  *Progress = Configuration;
+  return ConfigHeaderMatches(Configuration, Guid, Name) ? EFI_SUCCESS : EFI_NOT_FOUND;
 }

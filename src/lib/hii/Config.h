@@ -29,3 +29,13 @@ EFI_STATUS ExchangeBrowserResults(const EFI_GUID& Guid, const CHAR16* Name, cons
 // The same data as a block.
 EFI_STATUS FetchBrowserData(const EFI_GUID& Guid, const CHAR16* Name, ByteSpan Block);
 EFI_STATUS PushBrowserData(const EFI_GUID& Guid, const CHAR16* Name, ConstByteSpan Block);
+
+// The two ends of a driver's ExtractConfig. The first refuses what is not a request for this store. The second
+// answers from Block: all of it, unless the request names offsets.
+EFI_STATUS CheckExtractRequest(const EFI_GUID& Guid, TextView Name, const CHAR16* Request, const CHAR16** Progress,
+                               CHAR16** Results);
+EFI_STATUS AnswerExtractRequest(const EFI_GUID& Guid, TextView Name, EFI_HANDLE DriverHandle, ConstByteSpan Block,
+                                const CHAR16* Request, const CHAR16** Progress, CHAR16** Results);
+
+// The beginning of a driver's RouteConfig.
+EFI_STATUS CheckRouteRequest(const EFI_GUID& Guid, TextView Name, const CHAR16* Configuration, const CHAR16** Progress);
