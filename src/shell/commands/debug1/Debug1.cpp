@@ -1,17 +1,21 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/debug1/Pci.h"
 
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
+    PciMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
+    {u"pci", CmdPci, PciText.PciHelp, 0},
+    {u"mm", CmdMm, PciText.MmHelp, 0},
 };
 // clang-format on
 
