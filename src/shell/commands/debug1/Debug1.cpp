@@ -1,5 +1,6 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
+#include "shell/commands/debug1/Compression.h"
 #include "shell/commands/debug1/Dumps.h"
 
 namespace {
@@ -7,11 +8,14 @@ namespace {
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
+    CompressionMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
+    {u"eficompress", CmdEficompress, CompressionText.CompressHelp, 0},
+    {u"efidecompress", CmdEfidecompress, CompressionText.DecompressHelp, 0},
 };
 // clang-format on
 
