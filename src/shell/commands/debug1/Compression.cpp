@@ -79,13 +79,21 @@ Result<Buffer> ReadWhole(const Invocation& Call, ShellFile File) {
   return Room;
 }
 
-// The first call learns the size, the second fills a buffer of that size.
+// One pass into enough room is all it takes, and a pass that finds too little tells the exact size for the next.
+// The input and an eighth more hold the compressed form of anything but noise.
 Result<Buffer> Compressed(ConstByteSpan Source) {
-  UINTN Size = 0;
-  if (const EFI_STATUS Status = CompressBuffer(Source, nullptr, Size); Status != EFI_BUFFER_TOO_SMALL)
-    return Failure(EFI_ERROR(Status) ? Status : EFI_DEVICE_ERROR);
-  Buffer Room = TRY(Buffer::OfSize(Size));
-  TRY(CompressBuffer(Source, Room.data(), Size));
+  constexpr UINTN kRoomForHeaders = 1024;
+  UINTN Size = Source.size() + Source.size() / 8 + kRoomForHeaders;
+  Buffer Room = Buffer::OfSize(Size).value_or(Buffer());
+  if (Room.empty())
+    Size = 0;
+  EFI_STATUS Status = CompressBuffer(Source, Room.data(), Size);
+  if (Status == EFI_BUFFER_TOO_SMALL) {
+    Room = TRY(Buffer::OfSize(Size));
+    Status = CompressBuffer(Source, Room.data(), Size);
+  }
+  TRY(Status);
+  TRY(Room.Resize(Size));
   return Room;
 }
 
