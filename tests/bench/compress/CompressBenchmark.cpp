@@ -1,9 +1,4 @@
 // eficompress of a large program against gzip, and the encoder's own memory against the size of its input.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +10,7 @@
 #include "platform/host/BuildDirectory.h"
 #include "shell/commands/debug1/compress/Compress.h"
 #include "tests/support/Benchmark.h"
+#include "tests/support/PeerProcess.h"
 #include "tests/support/ScratchDirectory.h"
 #include "tests/support/TestMachine.h"
 
@@ -46,18 +42,9 @@ std::string FirstBytesOfLargestProgram() {
   return File ? Bytes : std::string();
 }
 
-// Runs a program with its output thrown away.
-void Run(std::vector<const char*> Words) {
-  Words.push_back(nullptr);
-  posix_spawn_file_actions_t Files;
-  posix_spawn_file_actions_init(&Files);
-  posix_spawn_file_actions_addopen(&Files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&Files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t Child = 0;
-  int Status = posix_spawnp(&Child, Words[0], &Files, nullptr, const_cast<char**>(Words.data()), environ);
-  posix_spawn_file_actions_destroy(&Files);
-  if (Status != 0 || waitpid(Child, &Status, 0) != Child || Status != 0)
-    throw std::runtime_error(std::string(Words[0]) + " failed");
+void Run(const std::vector<std::string>& Words) {
+  if (PeerProcess Program(Words); Program.Wait() != 0)
+    throw std::runtime_error(Words[0] + ": " + Program.Output());
 }
 
 // The pool that the encoder takes at most, counted by standing in front of the boot services.
@@ -116,10 +103,9 @@ int main() {
   Volume.Write("program", Program);
   Volume.Write("line.nsh", "fs0:\neficompress program program.cmp\nexit %lasterror%\n");
   const std::string Input = Volume / "program";
-  Board.Compare(
-      "eficompress of an 8 MiB program",
-      BestTime([&] { Run({Machine.c_str(), "--volume", Volume.Path().c_str(), "--", "-exit", "line.nsh"}); }, kRuns),
-      "gzip -6", BestTime([&] { Run({"gzip", "-6", "-c", Input.c_str()}); }, kRuns), AtMost(3));
+  Board.Compare("eficompress of an 8 MiB program",
+                BestTime([&] { Run({Machine, "--volume", Volume.Path(), "--", "-exit", "line.nsh"}); }, kRuns),
+                "gzip -6", BestTime([&] { Run({"gzip", "-6", "-c", Input}); }, kRuns), AtMost(3));
 
   const TestMachine Firmware;
   PoolGauge Gauge;
