@@ -1,7 +1,9 @@
 // eficompress and efidecompress as they are typed.
 #include <filesystem>
+#include <functional>
 
 #include "lib/base/Protocol.h"
+#include "platform/host/devices/storage/Volume.h"
 #include "tests/shell/compression/Samples.h"
 #include "tests/support/shell/CommandTest.h"
 #include "uefi/protocol/Decompress.h"
@@ -88,6 +90,44 @@ TEST_F(Compression, DataThatCannotBeExpanded) {
   Expect({{"efidecompress a.cmp out", "Unable to decompress: Not Found.\n", SHELL_NOT_FOUND}});
   ASSERT_SUCCESS(
       gBS->InstallProtocolInterface(&Provider, &EFI_DECOMPRESS_PROTOCOL::Guid, EFI_NATIVE_INTERFACE, Protocol));
+}
+
+TEST_F(Compression, AVolumeThatFailsLosesNothing) {
+  WriteFile("a.txt", Prose(3000));
+  ASSERT_EQ(StatusOfLine("eficompress a.txt a.cmp"), SHELL_SUCCESS);
+  WriteFile("out", "earlier");
+  Volume& Storage = AttachVolume();
+  const struct {
+    std::function<void()> Fault;
+    std::string Line, Output;
+    SHELL_STATUS Status;
+  } Cases[] = {
+      {[&] { Storage.Faults.Read = 1; }, "eficompress a.txt out", "eficompress: Read file error - 'a.txt'\n",
+       SHELL_DEVICE_ERROR},
+      {[&] { Storage.Faults.Read = 1; }, "efidecompress a.cmp out", "efidecompress: Read file error - 'a.cmp'\n",
+       SHELL_DEVICE_ERROR},
+      {[&] { Storage.Faults.Write = 1; }, "eficompress a.txt out", "eficompress: Write file error - 'out'\n",
+       SHELL_DEVICE_ERROR},
+      {[&] { Storage.Faults.Write = 1; }, "efidecompress a.cmp out", "efidecompress: Write file error - 'out'\n",
+       SHELL_DEVICE_ERROR},
+      {[&] { Storage.Faults.ReadOnly = true; }, "eficompress a.txt out", "eficompress: Cannot open file - 'out'\n",
+       SHELL_NOT_FOUND},
+      {[&] { Storage.Faults.ReadOnly = true; }, "efidecompress a.cmp out",
+       "Unable to open file on 'out' with: Write Protected.\nUnable to decompress: Write Protected.\n",
+       SHELL_DEVICE_ERROR},
+  };
+  for (const auto& [Fault, Line, Output, Status] : Cases) {
+    Fault();
+    Expect({{Line, Output, Status}});
+    Storage.Faults = {};
+    EXPECT_EQ(ReadFile("out"), "earlier") << Line;
+  }
+
+  // Where a file cannot be renamed, the earlier one is set aside as a copy.
+  Storage.Faults.CannotRenameOrResize = true;
+  Expect({{"efidecompress a.cmp out", ""}});
+  EXPECT_EQ(ReadFile("out"), Prose(3000));
+  EXPECT_FALSE(HasFile("KEPT0000.OLD"));
 }
 
 TEST_F(Compression, FilesTooLargeForMemory) {

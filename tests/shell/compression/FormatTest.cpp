@@ -1,5 +1,6 @@
 // The encoder's bytes, worked out by hand for small inputs, and the decompress protocol that expands them.
 #include "shell/commands/debug1/compress/Compress.h"
+#include "shell/commands/debug1/compress/HuffmanCode.h"
 #include "tests/shell/compression/Samples.h"
 #include "tests/support/MachineTest.h"
 #include "uefi/protocol/Decompress.h"
@@ -85,6 +86,26 @@ TEST_F(CompressedFormat, SmallInputsGiveTheBytesWorkedOutByHand) {
     EXPECT_EQ(std::get<std::string>(Expand(Framed(Stream, Input.size()))), Input);
   }
   EXPECT_EQ(Compress("").size(), 16u);
+}
+
+// Frequencies of the Fibonacci numbers make a tree in which each symbol is one level below the next: the rarest two
+// are 17 deep. Taking one of the four at 16 away and moving the leaf at 15 down beside a new one leaves four at 16.
+TEST(HuffmanCode, CodesLongerThanSixteenBitsAreEvenedOut) {
+  std::vector<UINT16> Frequencies = {1, 1};
+  while (Frequencies.size() < 18)
+    Frequencies.push_back(Frequencies.end()[-1] + Frequencies.end()[-2]);
+  Frequencies.push_back(0);
+  std::vector<UINT8> Lengths(Frequencies.size());
+  std::vector<UINT16> Codes(Frequencies.size());
+  const auto Builder = std::make_unique<Compression::HuffmanCode>();
+  const auto Tree = Builder->Build(Frequencies, Lengths, Codes);
+
+  EXPECT_EQ(Tree.Count, 6764);  // The sum of the first 18 Fibonacci numbers.
+  EXPECT_EQ(Lengths, (std::vector<UINT8>{16, 16, 16, 16, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+  // Canonical: codes count up within a length, and a length begins where the one before it ended, shifted.
+  const std::pair<size_t, UINT16> Expected[] = {{17, 0}, {16, 0b10}, {4, 0x3FFE}, {0, 0xFFFC}, {3, 0xFFFF}};
+  for (const auto& [Symbol, Code] : Expected)
+    EXPECT_EQ(Codes[Symbol], Code) << Symbol;
 }
 
 TEST_F(CompressedFormat, NothingIsWrittenBeyondTheRoomGiven) {
