@@ -18,7 +18,9 @@ SHELL_STATUS FailureStatus(EFI_STATUS Status) {
 // The input as found along the path; neither it nor the output may be a directory. The path leads only to files,
 // so a directory is taken as it is named.
 Result<Text> InputOf(const Invocation& Call) {
-  Result<Text> Input = IsExistingDirectory(Call[1]) ? Text(Call[1]) : LocateFileViaPath(Call[1]);
+  Result<Text> Input = LocateFileViaPath(Call[1]);
+  if (!Input && IsExistingDirectory(Call[1]))
+    Input = TRY(Text(Call[1]));
   if (!Input)
     return Call.Fail(SHELL_NOT_FOUND, Debug1Text.FileNotFound, Call[1]);
   bool Directory = false;
@@ -102,6 +104,14 @@ struct Expansion {
   UINT32 ScratchSize;
 };
 
+// The protocol takes a 32-bit size, and no larger input can be compressed data.
+EFI_STATUS AskSizes(EFI_DECOMPRESS_PROTOCOL& Decompress, ConstByteSpan Source, Expansion& Sizes) {
+  if (Source.size() > MAX_UINT32)
+    return EFI_BAD_BUFFER_SIZE;
+  return Decompress.GetInfo(&Decompress, Source.data(), static_cast<UINT32>(Source.size()), &Sizes.Size,
+                            &Sizes.ScratchSize);
+}
+
 SHELL_STATUS Expand(const Invocation& Call, EFI_DECOMPRESS_PROTOCOL& Decompress, ConstByteSpan Source,
                     const Expansion& Sizes, OutputFile& Output) {
   auto Destination = Buffer::OfSize(Sizes.Size);
@@ -167,13 +177,8 @@ SHELL_STATUS CmdEfidecompress(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   if (!Decompress)
     return Call.FailPlainly(SHELL_NOT_FOUND, CompressionText.DecompressFailed, Decompress.error());
 
-  // The protocol takes a 32-bit size, and no larger input can be compressed data.
   Expansion Sizes{};
-  const EFI_STATUS Status = Source->size() > MAX_UINT32
-                                ? EFI_BAD_BUFFER_SIZE
-                                : (*Decompress)
-                                      ->GetInfo(*Decompress, Source->data(), static_cast<UINT32>(Source->size()),
-                                                &Sizes.Size, &Sizes.ScratchSize);
+  const EFI_STATUS Status = AskSizes(**Decompress, *Source, Sizes);
   if (EFI_ERROR(Status) || Sizes.Size == 0)
     Call.Print(CompressionText.NotCompressed, Input);
   if (EFI_ERROR(Status))
