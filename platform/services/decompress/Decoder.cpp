@@ -6,29 +6,14 @@
 #include <algorithm>
 
 #include "lib/base/Reader.h"
+#include "uefi/Compression.h"
 
 namespace {
 
-constexpr UINTN kLiteralSymbols = 256;
-constexpr UINTN kShortestMatch = 3;
-constexpr UINTN kCharacterSymbols = kLiteralSymbols + 256 - kShortestMatch + 1;
-constexpr UINTN kPreTreeSymbols = 19;
-constexpr UINTN kPositionSymbols = 14;
-constexpr UINTN kLongestCode = 16;
+using namespace Compression;
 
-constexpr UINTN kBlockCountBits = 16;
-constexpr UINTN kPreTreeCountBits = 5;
-constexpr UINTN kCharacterCountBits = 9;
-constexpr UINTN kPositionCountBits = 4;
-constexpr UINTN kShortZeroRunBits = 4;  // After pre-tree symbol 1: a run of 3 to 18 zero lengths.
-constexpr UINTN kLongZeroRunBits = 9;   // After pre-tree symbol 2: a run of 20 or more.
-
-// Lengths of 7 and more are written in unary after the three bits 111.
-constexpr UINTN kPlainLengthBits = 3;
-constexpr UINT32 kUnaryLengthMark = 7;
-// Right after the third pre-tree length, two bits tell how many of the next three are zero.
-constexpr UINTN kPreTreeSkipAfter = 3;
-constexpr UINTN kPreTreeSkipBits = 2;
+// A length of 7 or more after the three bits 111.
+constexpr UINT32 kUnaryLengthMark = kLongestPlainLength + 1;
 
 // The stream is read most significant bit first; beyond its end it reads as zeros, as the encoder's flush
 // leaves the last byte short.

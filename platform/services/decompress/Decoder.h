@@ -2,11 +2,7 @@
 #pragma once
 
 #include "lib/base/Memory.h"
-
-struct CompressedHeader {
-  UINT32 CompressedSize;  // Bytes of the bit stream that follows the header.
-  UINT32 OriginalSize;
-};
+#include "uefi/Compression.h"
 
 // EFI_INVALID_PARAMETER when Source is too short for the header or for the stream that the header announces.
 Result<CompressedHeader> ReadCompressedHeader(ConstByteSpan Source);

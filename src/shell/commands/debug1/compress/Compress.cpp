@@ -11,22 +11,7 @@
 namespace Compression {
 namespace {
 
-constexpr UINTN kLiteralSymbols = 256;
-constexpr UINTN kCharacterSymbols = kLiteralSymbols + kLongestMatch - kShortestMatch + 1;
-constexpr UINTN kPreTreeSymbols = kLongestCode + 3;
-constexpr UINTN kPositionSymbols = kWindowBits + 1;
-
-constexpr UINTN kBlockCountBits = 16;
-constexpr UINTN kPreTreeCountBits = 5;
-constexpr UINTN kCharacterCountBits = 9;
-constexpr UINTN kPositionCountBits = 4;
-constexpr UINTN kShortZeroRunBits = 4;
-constexpr UINTN kLongZeroRunBits = 9;
-constexpr UINTN kPreTreeSkipAfter = 3;  // After the third pre-tree length: how many of the next three are zero.
-constexpr UINTN kPlainLengthBits = 3;
-constexpr UINTN kLongestPlainLength = 6;
-
-constexpr UINTN kHeaderSize = 8;
+constexpr UINTN kHeaderSize = sizeof(CompressedHeader);
 
 // The token buffer is asked for this much, then for nine tenths of that while the pool refuses, down to the least.
 constexpr UINTN kTokenRoom = 16 * 1024;
@@ -259,9 +244,9 @@ void BlockCoder::PutTreeLengths(std::span<const UINT8> Lengths, UINTN CountBits,
       Bits.Put(Length - 3, (UINT32{1} << (Length - 3)) - 2);
     if (Index == SkipAfter) {
       UINTN Skipped = 0;
-      for (; Index < 6 && Lengths[Index] == 0; ++Index)
+      for (; Index < SkipAfter + 3 && Lengths[Index] == 0; ++Index)
         ++Skipped;
-      Bits.Put(2, static_cast<UINT32>(Skipped));
+      Bits.Put(kPreTreeSkipBits, static_cast<UINT32>(Skipped));
     }
   }
 }

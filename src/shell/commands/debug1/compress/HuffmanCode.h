@@ -2,11 +2,11 @@
 #pragma once
 
 #include "lib/base/Memory.h"
+#include "uefi/Compression.h"
 
 namespace Compression {
 
-inline constexpr UINTN kLongestCode = 16;
-inline constexpr UINTN kMostSymbols = 510;
+inline constexpr UINTN kMostSymbols = kCharacterSymbols;
 
 // The scratch of one build. Made in zeroed memory, like the rest of the encoder's work areas.
 class HuffmanCode {

@@ -2,13 +2,11 @@
 #pragma once
 
 #include "lib/base/Memory.h"
+#include "uefi/Compression.h"
 
 namespace Compression {
 
-inline constexpr UINTN kWindowBits = 13;
-inline constexpr UINTN kWindow = UINTN{1} << kWindowBits;  // The farthest back a match may start.
-inline constexpr UINTN kLongestMatch = 256;
-inline constexpr UINTN kShortestMatch = 3;
+inline constexpr UINTN kWindow = UINTN{1} << kWindowBits;
 
 struct Match {
   UINTN Length;
