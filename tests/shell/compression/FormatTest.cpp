@@ -98,7 +98,7 @@ TEST(HuffmanCode, CodesLongerThanSixteenBitsAreEvenedOut) {
   std::vector<UINT8> Lengths(Frequencies.size());
   std::vector<UINT16> Codes(Frequencies.size());
   const auto Builder = std::make_unique<Compression::HuffmanCode>();
-  const auto Tree = Builder->Build(Frequencies, Lengths, Codes);
+  const auto Tree = Builder->BuildHuffmanCode(Frequencies, Lengths, Codes);
 
   EXPECT_EQ(Tree.Count, 6764);  // The sum of the first 18 Fibonacci numbers.
   EXPECT_EQ(Lengths, (std::vector<UINT8>{16, 16, 16, 16, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));

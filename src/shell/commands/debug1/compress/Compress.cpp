@@ -29,7 +29,7 @@ class Output {
       mDestination[mCursor] = Byte;
     ++mCursor;
   }
-  void PutUint32At(UINTN Offset, UINT32 Value) {
+  void EmitUint32(UINTN Offset, UINT32 Value) {
     for (UINTN Index = 0; Index < sizeof Value; ++Index)
       if (Offset + Index < mLimit)
         mDestination[Offset + Index] = static_cast<UINT8>(Value >> 8 * Index);
@@ -48,7 +48,7 @@ class BitWriter {
  public:
   explicit BitWriter(Output& To) : mTo(To) {}
 
-  void Put(UINTN Count, UINT32 Value) {
+  void EmitBits(UINTN Count, UINT32 Value) {
     mHeld = mHeld << Count | (Value & ((UINT32{1} << Count) - 1));
     for (mHeldCount += Count; mHeldCount >= 8;) {
       mHeldCount -= 8;
@@ -71,7 +71,7 @@ struct Code {
   HuffmanCode::Tree Tree;
 
   bool HasSeveral() const { return Tree.Root >= Symbols; }
-  void Put(BitWriter& Bits, UINTN Symbol) const { Bits.Put(Lengths[Symbol], Codes[Symbol]); }
+  void EmitSymbol(BitWriter& Bits, UINTN Symbol) const { Bits.EmitBits(Lengths[Symbol], Codes[Symbol]); }
 };
 
 // Literals and matches are buffered by eight behind a flag byte, whose bits, the highest first, tell the matches:
@@ -83,15 +83,15 @@ class BlockCoder {
     mBits = &Bits;
   }
 
-  void Add(UINTN Symbol, UINTN PositionValue);
+  void BufferToken(UINTN Symbol, UINTN PositionValue);
 
   // Sends what is buffered as one block, which may be empty.
-  void Emit();
+  void EmitBlock();
 
  private:
   void PutCharacterLengths();
   void CountPreTreeFrequencies(UINTN Count);
-  void PutTreeLengths(std::span<const UINT8> Lengths, UINTN CountBits, UINTN SkipAfter);
+  void EmitTreeLengths(std::span<const UINT8> Lengths, UINTN CountBits, UINTN SkipAfter);
   void PutTokens();
   static UINTN LengthCount(std::span<const UINT8> Lengths);
 
@@ -112,12 +112,12 @@ class BlockCoder {
   HuffmanCode mBuilder;
 };
 
-void BlockCoder::Add(UINTN Symbol, UINTN PositionValue) {
+void BlockCoder::BufferToken(UINTN Symbol, UINTN PositionValue) {
   mMask >>= 1;
   if (mMask == 0) {
     mMask = 0x80;
     if (mFill >= mTokens.size() - kTokenGroupRoom) {
-      Emit();
+      EmitBlock();
       mFill = 0;
     }
     mFlagAt = mFill++;
@@ -133,25 +133,25 @@ void BlockCoder::Add(UINTN Symbol, UINTN PositionValue) {
   }
 }
 
-void BlockCoder::Emit() {
+void BlockCoder::EmitBlock() {
   BitWriter& Bits = *mBits;
-  mCharacters.Tree = mBuilder.Build(mCharacterFrequency, mCharacters.Lengths, mCharacters.Codes);
-  Bits.Put(kBlockCountBits, mCharacters.Tree.Count);
+  mCharacters.Tree = mBuilder.BuildHuffmanCode(mCharacterFrequency, mCharacters.Lengths, mCharacters.Codes);
+  Bits.EmitBits(kBlockCountBits, mCharacters.Tree.Count);
   if (mCharacters.HasSeveral()) {
     PutCharacterLengths();
   } else {
-    Bits.Put(kPreTreeCountBits, 0);
-    Bits.Put(kPreTreeCountBits, 0);
-    Bits.Put(kCharacterCountBits, 0);
-    Bits.Put(kCharacterCountBits, mCharacters.Tree.Root);
+    Bits.EmitBits(kPreTreeCountBits, 0);
+    Bits.EmitBits(kPreTreeCountBits, 0);
+    Bits.EmitBits(kCharacterCountBits, 0);
+    Bits.EmitBits(kCharacterCountBits, mCharacters.Tree.Root);
   }
 
-  mPositions.Tree = mBuilder.Build(mPositionFrequency, mPositions.Lengths, mPositions.Codes);
+  mPositions.Tree = mBuilder.BuildHuffmanCode(mPositionFrequency, mPositions.Lengths, mPositions.Codes);
   if (mPositions.HasSeveral()) {
-    PutTreeLengths(mPositions.Lengths, kPositionCountBits, 0);
+    EmitTreeLengths(mPositions.Lengths, kPositionCountBits, 0);
   } else {
-    Bits.Put(kPositionCountBits, 0);
-    Bits.Put(kPositionCountBits, mPositions.Tree.Root);
+    Bits.EmitBits(kPositionCountBits, 0);
+    Bits.EmitBits(kPositionCountBits, mPositions.Tree.Root);
   }
 
   PutTokens();
@@ -172,19 +172,19 @@ void BlockCoder::PutCharacterLengths() {
   BitWriter& Bits = *mBits;
   const UINTN Count = LengthCount(mCharacters.Lengths);
   CountPreTreeFrequencies(Count);
-  mPreTree.Tree = mBuilder.Build(mPreTreeFrequency, mPreTree.Lengths, mPreTree.Codes);
+  mPreTree.Tree = mBuilder.BuildHuffmanCode(mPreTreeFrequency, mPreTree.Lengths, mPreTree.Codes);
   if (mPreTree.HasSeveral()) {
-    PutTreeLengths(mPreTree.Lengths, kPreTreeCountBits, kPreTreeSkipAfter);
+    EmitTreeLengths(mPreTree.Lengths, kPreTreeCountBits, kPreTreeSkipAfter);
   } else {
-    Bits.Put(kPreTreeCountBits, 0);
-    Bits.Put(kPreTreeCountBits, mPreTree.Tree.Root);
+    Bits.EmitBits(kPreTreeCountBits, 0);
+    Bits.EmitBits(kPreTreeCountBits, mPreTree.Tree.Root);
   }
 
-  Bits.Put(kCharacterCountBits, Count);
+  Bits.EmitBits(kCharacterCountBits, Count);
   for (UINTN Index = 0; Index < Count;) {
     const UINT8 Length = mCharacters.Lengths[Index++];
     if (Length != 0) {
-      mPreTree.Put(Bits, Length + 2U);
+      mPreTree.EmitSymbol(Bits, Length + 2U);
       continue;
     }
     UINTN Zeros = 1;
@@ -192,17 +192,17 @@ void BlockCoder::PutCharacterLengths() {
       ++Zeros;
     if (Zeros <= 2) {
       for (; Zeros > 0; --Zeros)
-        mPreTree.Put(Bits, 0);
+        mPreTree.EmitSymbol(Bits, 0);
     } else if (Zeros <= 18) {
-      mPreTree.Put(Bits, 1);
-      Bits.Put(kShortZeroRunBits, static_cast<UINT32>(Zeros - 3));
+      mPreTree.EmitSymbol(Bits, 1);
+      Bits.EmitBits(kShortZeroRunBits, static_cast<UINT32>(Zeros - 3));
     } else if (Zeros == 19) {
-      mPreTree.Put(Bits, 0);
-      mPreTree.Put(Bits, 1);
-      Bits.Put(kShortZeroRunBits, 15);
+      mPreTree.EmitSymbol(Bits, 0);
+      mPreTree.EmitSymbol(Bits, 1);
+      Bits.EmitBits(kShortZeroRunBits, 15);
     } else {
-      mPreTree.Put(Bits, 2);
-      Bits.Put(kLongZeroRunBits, static_cast<UINT32>(Zeros - 20));
+      mPreTree.EmitSymbol(Bits, 2);
+      Bits.EmitBits(kLongZeroRunBits, static_cast<UINT32>(Zeros - 20));
     }
   }
 }
@@ -232,21 +232,21 @@ void BlockCoder::CountPreTreeFrequencies(UINTN Count) {
 }
 
 // Lengths up to 6 take three bits; a longer length k is k - 4 one bits and a zero after the three bits 111.
-void BlockCoder::PutTreeLengths(std::span<const UINT8> Lengths, UINTN CountBits, UINTN SkipAfter) {
+void BlockCoder::EmitTreeLengths(std::span<const UINT8> Lengths, UINTN CountBits, UINTN SkipAfter) {
   BitWriter& Bits = *mBits;
   const UINTN Count = LengthCount(Lengths);
-  Bits.Put(CountBits, static_cast<UINT32>(Count));
+  Bits.EmitBits(CountBits, static_cast<UINT32>(Count));
   for (UINTN Index = 0; Index < Count;) {
     const UINTN Length = Lengths[Index++];
     if (Length <= kLongestPlainLength)
-      Bits.Put(kPlainLengthBits, static_cast<UINT32>(Length));
+      Bits.EmitBits(kPlainLengthBits, static_cast<UINT32>(Length));
     else
-      Bits.Put(Length - 3, (UINT32{1} << (Length - 3)) - 2);
+      Bits.EmitBits(Length - 3, (UINT32{1} << (Length - 3)) - 2);
     if (Index == SkipAfter) {
       UINTN Skipped = 0;
       for (; Index < SkipAfter + 3 && Lengths[Index] == 0; ++Index)
         ++Skipped;
-      Bits.Put(kPreTreeSkipBits, static_cast<UINT32>(Skipped));
+      Bits.EmitBits(kPreTreeSkipBits, static_cast<UINT32>(Skipped));
     }
   }
 }
@@ -258,16 +258,16 @@ void BlockCoder::PutTokens() {
   for (UINTN Index = 0; Index < mCharacters.Tree.Count; ++Index) {
     Flags = Index % 8 == 0 ? mTokens[At++] : static_cast<UINT8>(Flags << 1);
     if ((Flags & 0x80) == 0) {
-      mCharacters.Put(Bits, mTokens[At++]);
+      mCharacters.EmitSymbol(Bits, mTokens[At++]);
       continue;
     }
-    mCharacters.Put(Bits, mTokens[At++] + kLiteralSymbols);
+    mCharacters.EmitSymbol(Bits, mTokens[At++] + kLiteralSymbols);
     const UINTN PositionValue = UINTN{mTokens[At]} << 8 | mTokens[At + 1];
     At += 2;
     const UINTN Slot = SlotOf(PositionValue);
-    mPositions.Put(Bits, Slot);
+    mPositions.EmitSymbol(Bits, Slot);
     if (Slot > 1)
-      Bits.Put(Slot - 1, static_cast<UINT32>(PositionValue));
+      Bits.EmitBits(Slot - 1, static_cast<UINT32>(PositionValue));
   }
 }
 
@@ -291,17 +291,17 @@ void Encode(ConstByteSpan Source, MatchTree& Tree, BlockCoder& Blocks) {
   Tree.CapMatch();
   while (Tree.Remainder() > 0) {
     const Match Previous = Tree.LongestMatch();
-    Tree.Advance();
+    Tree.AdvanceMatchWindow();
     Tree.CapMatch();
     if (Tree.LongestMatch().Length > Previous.Length || Previous.Length < kShortestMatch) {
-      Blocks.Add(Tree.ByteBefore(), 0);
+      Blocks.BufferToken(Tree.ByteBefore(), 0);
       continue;
     }
     // Distance - 1, where the match began one position back.
     const UINTN PositionValue = (Tree.Position() - Previous.Position - 2) & (kWindow - 1);
-    Blocks.Add(Previous.Length + kLiteralSymbols - kShortestMatch, PositionValue);
+    Blocks.BufferToken(Previous.Length + kLiteralSymbols - kShortestMatch, PositionValue);
     for (UINTN Covered = 1; Covered < Previous.Length; ++Covered)
-      Tree.Advance();
+      Tree.AdvanceMatchWindow();
     Tree.CapMatch();
   }
 }
@@ -324,15 +324,15 @@ EFI_STATUS CompressBuffer(ConstByteSpan Source, UINT8* Destination, UINTN& Desti
     BitWriter Bits(Out);
     Blocks->Begin(Tokens, Bits);
     Encode(Source, *Tree, *Blocks);
-    Blocks->Emit();
-    Bits.Put(7, 0);  // Every bit of the stream reaches a byte.
+    Blocks->EmitBlock();
+    Bits.EmitBits(7, 0);  // Every bit of the stream reaches a byte.
   }
 
   const UINTN StreamSize = Out.Cursor() - kHeaderSize;
   if (Out.HasRoom())
     Out.Put(0);
-  Out.PutUint32At(0, static_cast<UINT32>(StreamSize + 1));
-  Out.PutUint32At(4, static_cast<UINT32>(Source.size()));
+  Out.EmitUint32(0, static_cast<UINT32>(StreamSize + 1));
+  Out.EmitUint32(4, static_cast<UINT32>(Source.size()));
   const UINTN Needed = StreamSize + 1 + kHeaderSize;
   const UINTN Given = std::exchange(DestinationSize, Needed);
   return Needed > Given ? EFI_BUFFER_TOO_SMALL : EFI_SUCCESS;

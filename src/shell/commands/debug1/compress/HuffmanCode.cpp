@@ -5,8 +5,8 @@
 
 namespace Compression {
 
-HuffmanCode::Tree HuffmanCode::Build(std::span<const UINT16> Frequencies, std::span<UINT8> Lengths,
-                                     std::span<UINT16> Codes) {
+HuffmanCode::Tree HuffmanCode::BuildHuffmanCode(std::span<const UINT16> Frequencies, std::span<UINT8> Lengths,
+                                                std::span<UINT16> Codes) {
   mSymbols = mNodes = Frequencies.size();
   mHeapSize = 0;
   mHeap[1] = 0;
@@ -22,7 +22,7 @@ HuffmanCode::Tree HuffmanCode::Build(std::span<const UINT16> Frequencies, std::s
   }
 
   for (UINTN Slot = mHeapSize / 2; Slot >= 1; --Slot)
-    SiftDown(Slot);
+    SiftHeapDown(Slot);
   mLeaves = 0;
   UINT16 Node = 0;
   do {
@@ -31,14 +31,14 @@ HuffmanCode::Tree HuffmanCode::Build(std::span<const UINT16> Frequencies, std::s
     if (First < mSymbols)
       mLeafOrder[mLeaves++] = First;
     mHeap[1] = mHeap[mHeapSize--];
-    SiftDown(1);
+    SiftHeapDown(1);
     const UINT16 Second = mHeap[1];
     if (Second < mSymbols)
       mLeafOrder[mLeaves++] = Second;
     Node = static_cast<UINT16>(mNodes++);
     mFrequency[Node] = mFrequency[First] + mFrequency[Second];
     mHeap[1] = Node;
-    SiftDown(1);
+    SiftHeapDown(1);
     mLeft[Node] = First;
     mRight[Node] = Second;
   } while (mHeapSize > 1);
@@ -51,7 +51,7 @@ HuffmanCode::Tree HuffmanCode::Build(std::span<const UINT16> Frequencies, std::s
 }
 
 // Of two children the right one is taken only when it is strictly rarer.
-void HuffmanCode::SiftDown(UINTN Slot) {
+void HuffmanCode::SiftHeapDown(UINTN Slot) {
   const UINT16 Item = mHeap[Slot];
   for (UINTN Child = 2 * Slot; Child <= mHeapSize; Child = 2 * Slot) {
     if (Child < mHeapSize && mFrequency[mHeap[Child]] > mFrequency[mHeap[Child + 1]])

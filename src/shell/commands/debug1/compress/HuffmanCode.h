@@ -18,10 +18,10 @@ class HuffmanCode {
 
   // Gives each symbol a length and a code; a symbol of frequency 0 gets length 0. With fewer than two symbols every
   // length is 0 and the only one's code is 0.
-  Tree Build(std::span<const UINT16> Frequencies, std::span<UINT8> Lengths, std::span<UINT16> Codes);
+  Tree BuildHuffmanCode(std::span<const UINT16> Frequencies, std::span<UINT8> Lengths, std::span<UINT16> Codes);
 
  private:
-  void SiftDown(UINTN Slot);
+  void SiftHeapDown(UINTN Slot);
   void TallyDepths();
   void LimitDepths();
   void HandOutLengths(std::span<UINT8> Lengths) const;

@@ -24,7 +24,7 @@ void MatchTree::Begin(ConstByteSpan Source) {
   mRemainder = Fill(kWindow, kWindow + kLongestMatch);
   mMatchLength = 0;
   mPosition = kWindow;
-  Insert();
+  InsertMatchNode();
 }
 
 UINTN MatchTree::Fill(UINTN At, UINTN Count) {
@@ -34,12 +34,12 @@ UINTN MatchTree::Fill(UINTN At, UINTN Count) {
   return Taken;
 }
 
-void MatchTree::Advance() {
+void MatchTree::AdvanceMatchWindow() {
   --mRemainder;
   if (++mPosition == 2 * kWindow)
     Slide();
   Delete();
-  Insert();
+  InsertMatchNode();
 }
 
 // The nodes are not renumbered: a position at or above the current one now stands for the index kWindow lower.
@@ -49,7 +49,7 @@ void MatchTree::Slide() {
   mPosition = kWindow;
 }
 
-UINT16 MatchTree::FindChild(UINT16 Parent, UINT8 Byte) {
+UINT16 MatchTree::FindTreeChild(UINT16 Parent, UINT8 Byte) {
   UINT16 Node = mNext[Hash(Parent, Byte)];
   mParent[kNone] = Parent;  // Ends the walk at the end of the chain.
   while (mParent[Node] != Parent)
@@ -57,7 +57,7 @@ UINT16 MatchTree::FindChild(UINT16 Parent, UINT8 Byte) {
   return Node;
 }
 
-void MatchTree::LinkChild(UINT16 Parent, UINT8 Byte, UINT16 Child) {
+void MatchTree::LinkTreeChild(UINT16 Parent, UINT8 Byte, UINT16 Child) {
   const UINTN Slot = Hash(Parent, Byte);
   const UINT16 First = mNext[Slot];
   mNext[Slot] = Child;
@@ -91,8 +91,8 @@ void MatchTree::Split(UINT16 Old) {
   TakePlace(Old, New);
   mLevel[New] = static_cast<UINT8>(mMatchLength);
   mNodePosition[New] = static_cast<UINT16>(mPosition);
-  LinkChild(New, mText[mMatchPosition + mMatchLength], Old);
-  LinkChild(New, mText[mPosition + mMatchLength], static_cast<UINT16>(mPosition));
+  LinkTreeChild(New, mText[mMatchPosition + mMatchLength], Old);
+  LinkTreeChild(New, mText[mPosition + mMatchLength], static_cast<UINT16>(mPosition));
 }
 
 // The nodes above From that wait for a position take the current one; the first that does not wait is marked to.
@@ -104,7 +104,7 @@ void MatchTree::Percolate(UINT16 From) {
     mNodePosition[Node] = static_cast<UINT16>(mPosition | kPercolating);
 }
 
-void MatchTree::Insert() {
+void MatchTree::InsertMatchNode() {
   if (mMatchLength >= kShortestMatch + 1) {
     // The string here shares all but the first byte of the previous match with the string after it.
     --mMatchLength;
@@ -122,9 +122,9 @@ void MatchTree::Insert() {
   }
 
   const UINT16 Parent = Root(mText[mPosition]);
-  const UINT16 Child = FindChild(Parent, mText[mPosition + 1]);
+  const UINT16 Child = FindTreeChild(Parent, mText[mPosition + 1]);
   if (Child == kNone) {
-    LinkChild(Parent, mText[mPosition + 1], static_cast<UINT16>(mPosition));
+    LinkTreeChild(Parent, mText[mPosition + 1], static_cast<UINT16>(mPosition));
     mMatchLength = 1;
     return;
   }
@@ -153,9 +153,9 @@ void MatchTree::Descend(UINT16 Parent, UINT16 Child) {
       break;
     mNodePosition[Child] = static_cast<UINT16>(mPosition);
     Parent = Child;
-    Child = FindChild(Parent, mText[mPosition + mMatchLength]);
+    Child = FindTreeChild(Parent, mText[mPosition + mMatchLength]);
     if (Child == kNone) {
-      LinkChild(Parent, mText[mPosition + mMatchLength], static_cast<UINT16>(mPosition));
+      LinkTreeChild(Parent, mText[mPosition + mMatchLength], static_cast<UINT16>(mPosition));
       return;
     }
     ++mMatchLength;
@@ -192,7 +192,7 @@ void MatchTree::Delete() {
     mNodePosition[Above] = static_cast<UINT16>(Latest | kWindow | kPercolating);
   }
 
-  const UINT16 Only = FindChild(Node, mText[Kept + mLevel[Node]]);
+  const UINT16 Only = FindTreeChild(Node, mText[Kept + mLevel[Node]]);
   Unlink(Only);
   TakePlace(Node, Only);
   mParent[Node] = kNone;

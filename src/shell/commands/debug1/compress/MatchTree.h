@@ -31,7 +31,7 @@ class MatchTree {
   void Begin(ConstByteSpan Source);
 
   // Moves on by one byte, refilling the window when it is full, and finds the longest match at the new position.
-  void Advance();
+  void AdvanceMatchWindow();
 
   // The input bytes at and after the current position.
   UINTN Remainder() const { return mRemainder; }
@@ -44,13 +44,13 @@ class MatchTree {
 
  private:
   void Slide();
-  void Insert();
+  void InsertMatchNode();
   void Descend(UINT16 Parent, UINT16 Child);
   void Delete();
   void Split(UINT16 Old);
   void Percolate(UINT16 From);
-  UINT16 FindChild(UINT16 Parent, UINT8 Byte);
-  void LinkChild(UINT16 Parent, UINT8 Byte, UINT16 Child);
+  UINT16 FindTreeChild(UINT16 Parent, UINT8 Byte);
+  void LinkTreeChild(UINT16 Parent, UINT8 Byte, UINT16 Child);
   void TakePlace(UINT16 Old, UINT16 New);
   void Unlink(UINT16 Node);
   UINTN Unwrapped(UINTN Index) const { return Index >= mPosition ? Index - kWindow : Index; }
