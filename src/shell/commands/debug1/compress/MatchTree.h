@@ -10,7 +10,7 @@ inline constexpr UINTN kWindow = UINTN{1} << kWindowBits;
 
 struct Match {
   UINTN Length;
-  UINTN Position;  // A window index; at or above the current position it stands for the index kWindow lower.
+  UINTN Position;  // A window index below the current position, where the match begins.
 };
 
 // The window text holds two halves and a look-ahead: the current position runs through the upper half, and when it
