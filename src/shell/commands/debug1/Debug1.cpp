@@ -1,5 +1,6 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
+#include "shell/commands/debug1/Compression.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/debug1/Pci.h"
 
@@ -9,6 +10,7 @@ namespace {
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
     PciMessages,
+    CompressionMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
@@ -16,6 +18,8 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
     {u"pci", CmdPci, PciText.PciHelp, 0},
     {u"mm", CmdMm, PciText.MmHelp, 0},
+    {u"eficompress", CmdEficompress, CompressionText.CompressHelp, 0},
+    {u"efidecompress", CmdEfidecompress, CompressionText.DecompressHelp, 0},
 };
 // clang-format on
 
