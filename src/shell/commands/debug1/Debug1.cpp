@@ -1,17 +1,22 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/smbiosview/Decoder.h"
+#include "shell/commands/smbiosview/Smbiosview.h"
 
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
-    Debug1Messages>();
+    Debug1Messages,
+    SmbiosviewMessages,
+    DecoderMessages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
+    {u"smbiosview", CmdSmbiosview, SmbiosviewText.Help, 0},
 };
 // clang-format on
 
