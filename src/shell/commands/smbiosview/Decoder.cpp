@@ -124,8 +124,10 @@ void PrintBitNames(const Decoding& D, NameTable Names, UINT64 Value) {
       Named |= Bit;
     }
   }
-  if (Named == 0)
+  if (Named == 0) {
+    Print(u" ");
     D.Print(Say.NoInfo);
+  }
   if ((Value & ~Named) != 0)
     D.Print(Say.ReservedBitsSet, Value & ~Named);
   Print(u"\n");
