@@ -15,19 +15,6 @@ using U16 = UINT16;
 using U32 = UINT32;
 using U64 = UINT64;
 
-std::string Formatted(AsciiView Pattern, const auto&... Arguments) {
-  std::string Text = Format(Pattern, Arguments...).CStr();
-  std::erase(Text, '\r');
-  return Text;
-}
-
-std::vector<std::string> LinesOf(const std::string& Output) {
-  std::vector<std::string> Lines;
-  for (AsciiView Rest = Output; !Rest.empty();)
-    Lines.emplace_back(TakeUntil(Rest, '\n'));
-  return Lines;
-}
-
 template <class... Values>
 std::string Bytes(Values... Each) {
   std::string Out;

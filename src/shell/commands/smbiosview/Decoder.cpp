@@ -12,7 +12,7 @@
 namespace {
 
 namespace Names = SmbiosNames;
-constexpr DecoderMessages Say;
+constexpr auto& Say = DecoderText;
 
 constexpr SmbiosVersion kAny{}, k2_3{2, 3}, k2_4{2, 4}, k2_5{2, 5}, k2_6{2, 6}, k2_7{2, 7}, k2_8{2, 8}, k3_0{3, 0},
     k3_1{3, 1};
@@ -956,25 +956,20 @@ constexpr Field kMemoryDevice[] = {
     Dec(0x26, 2, u"ConfiguredVoltage", k2_8),
 };
 
-constexpr Field kMemoryError32[] = {
-    Named(0x04, Say.ErrorType, Names::kMemoryErrorTypes),
-    Named(0x05, Say.ErrorGranularity, Names::kMemoryErrorGranularity),
-    Named(0x06, Say.ErrorOperation, Names::kMemoryErrorOperations),
-    Hex(0x07, 4, u"VendorSyndrome"),
-    Hex(0x0B, 4, u"MemoryArrayErrorAddress"),
-    Hex(0x0F, 4, u"DeviceErrorAddress"),
-    Hex(0x13, 4, u"ErrorResolution"),
-};
-
-constexpr Field kMemoryError64[] = {
-    Named(0x04, Say.ErrorType, Names::kMemoryErrorTypes),
-    Named(0x05, Say.ErrorGranularity, Names::kMemoryErrorGranularity),
-    Named(0x06, Say.ErrorOperation, Names::kMemoryErrorOperations),
-    Hex(0x07, 4, u"VendorSyndrome"),
-    Hex(0x0B, 8, u"MemoryArrayErrorAddress"),
-    Hex(0x13, 8, u"DeviceErrorAddress"),
-    Hex(0x1B, 4, u"ErrorResolution"),
-};
+// The 32-bit and the 64-bit forms differ only in the size of their two addresses.
+constexpr std::array<Field, 7> MemoryErrorFields(UINT8 AddressSize) {
+  return {
+      Named(0x04, Say.ErrorType, Names::kMemoryErrorTypes),
+      Named(0x05, Say.ErrorGranularity, Names::kMemoryErrorGranularity),
+      Named(0x06, Say.ErrorOperation, Names::kMemoryErrorOperations),
+      Hex(0x07, 4, u"VendorSyndrome"),
+      Hex(0x0B, AddressSize, u"MemoryArrayErrorAddress"),
+      Hex(static_cast<UINT16>(0x0B + AddressSize), AddressSize, u"DeviceErrorAddress"),
+      Hex(static_cast<UINT16>(0x0B + 2 * AddressSize), 4, u"ErrorResolution"),
+  };
+}
+constexpr auto kMemoryError32 = MemoryErrorFields(sizeof(UINT32));
+constexpr auto kMemoryError64 = MemoryErrorFields(sizeof(UINT64));
 
 constexpr Field kArrayMappedAddress[] = {
     Hex(0x04, 4, u"StartingAddress"),
@@ -1038,16 +1033,24 @@ constexpr Field kPowerControls[] = {
 };
 
 // The three kinds of probe differ only in their labels.
-#define PROBE_FIELDS(StatusLabel, LocationLabel)                                                   \
-  Str(0x04, u"Description"), NamedBits(0x05, 5, 3, StatusLabel, Names::kProbeStates),              \
-      NamedBits(0x05, 0, 5, LocationLabel, Names::kProbeLocations), Hex(0x06, 2, u"MaximumValue"), \
-      Hex(0x08, 2, u"MinimumValue"), Hex(0x0A, 2, u"Resolution"), Hex(0x0C, 2, u"Tolerance"),      \
-      Hex(0x0E, 2, u"Accuracy"), Hex(0x10, 4, u"OEMDefined"), Hex(0x14, 2, u"NominalValue")
-
-constexpr Field kVoltageProbe[] = {PROBE_FIELDS(Say.VoltageStatus, Say.VoltageLocation)};
-constexpr Field kTemperatureProbe[] = {PROBE_FIELDS(Say.TemperatureStatus, Say.VoltageLocation)};
-constexpr Field kCurrentProbe[] = {PROBE_FIELDS(Say.CurrentStatus, Say.CurrentLocation)};
-#undef PROBE_FIELDS
+constexpr std::array<Field, 10> ProbeFields(EFI_STRING_ID StatusLabel, EFI_STRING_ID LocationLabel) {
+  return {
+      Str(0x04, u"Description"),
+      NamedBits(0x05, 5, 3, StatusLabel, Names::kProbeStates),
+      NamedBits(0x05, 0, 5, LocationLabel, Names::kProbeLocations),
+      Hex(0x06, 2, u"MaximumValue"),
+      Hex(0x08, 2, u"MinimumValue"),
+      Hex(0x0A, 2, u"Resolution"),
+      Hex(0x0C, 2, u"Tolerance"),
+      Hex(0x0E, 2, u"Accuracy"),
+      Hex(0x10, 4, u"OEMDefined"),
+      Hex(0x14, 2, u"NominalValue"),
+  };
+}
+constexpr auto kVoltageProbe = ProbeFields(Say.VoltageStatus, Say.VoltageLocation);
+// A temperature probe names its location under the label of a voltage probe, whose locations it shares.
+constexpr auto kTemperatureProbe = ProbeFields(Say.TemperatureStatus, Say.VoltageLocation);
+constexpr auto kCurrentProbe = ProbeFields(Say.CurrentStatus, Say.CurrentLocation);
 
 constexpr Field kCoolingDevice[] = {
     Hex(0x04, 2, u"TemperatureProbeHandle"),

@@ -118,7 +118,7 @@ Result<Vector<StatisticsRow>> MakeStatistics(const Invocation& Call, const Table
     return !EFI_ERROR(Status);
   });
   if (EFI_ERROR(Status))
-    return Call.FailPlainly(SHELL_OUT_OF_RESOURCES, Say.OutOfMemory);
+    return Call.FailPlainly(SHELL_NOT_FOUND, Say.OutOfMemory);
   return Rows;
 }
 
