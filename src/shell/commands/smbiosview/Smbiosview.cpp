@@ -139,7 +139,9 @@ void ShowStatistics(const Invocation& Call, const TableView& Table, std::span<co
 }
 
 SHELL_STATUS ShowStructures(const Invocation& Call, const TableView& Table, const Query& Wanted) {
+  // Patterns of their own, so that their line ends become the console's.
   constexpr const CHAR16* kRule = u"=========================================================\n";
+  constexpr const CHAR16* kSeparator = u"\n=========================================================\n";
   PrintEntryPointOf(Call, Table, mShowLevel);
   Print(kRule);
   Call.Print(Say.Query);
@@ -160,7 +162,7 @@ SHELL_STATUS ShowStructures(const Invocation& Call, const TableView& Table, cons
       return true;
     Found = true;
     if (Wanted.Type == kAnyType || Header.Type == Wanted.Type) {
-      Print(u"\n%s", kRule);
+      Print(kSeparator);
       Call.Print(Say.Structure, Header.Type, Header.Handle);
       Call.Print(Say.Place, Walked, Structure.Bytes().size());
       Call.Print(Say.Address, Structure.Bytes().data());
@@ -175,7 +177,7 @@ SHELL_STATUS ShowStructures(const Invocation& Call, const TableView& Table, cons
   });
   if (Broken)
     return SHELL_NOT_FOUND;
-  Print(u"\n%s", kRule);
+  Print(kSeparator);
   return SHELL_SUCCESS;
 }
 
