@@ -104,6 +104,18 @@ TEST_F(Smbiosview, ListsTheStructuresOfEachTable) {
       << Output;
   EXPECT_TRUE(Output.contains("Version:              3.2\n"));
   EXPECT_TRUE(Output.ends_with(Rule + "\n" + Rows)) << Output;
+
+  // Past 64 KiB, which only the 3.0 entry point can describe.
+  Restart();
+  const std::string Long = Structure(11, 0x0B, Bytes(U8{1}), {std::string(250, 'x')});
+  std::string Large;
+  for (int Count = 0; Count < 300; ++Count)
+    Large += Long;
+  Offer(Large + kEnd, 3, 0);
+  EXPECT_EQ(PlatConfigTableLookup(SMBIOS_TABLE_ENTRY_POINT::Guid), nullptr);
+  EXPECT_TRUE(Shell("smbiosview -s")
+                  .ends_with(Formatted("Index=0301   Type=127   Handle=0x007F   Offset=0x%04x   Length=0x0006\n",
+                                       Large.size())));
 }
 
 TEST_F(Smbiosview, ShowsTheStructuresAskedFor) {

@@ -21,12 +21,12 @@ struct Query {
   std::optional<SMBIOS_HANDLE> Handle;  // Any handle when empty.
 };
 
-// One line of the statistics.
+// One line of the statistics. A 3.0 table may be longer than 64 KiB, so its offsets are not cut to 16 bits.
 struct StatisticsRow {
-  UINT16 Index;
+  UINT32 Index;
   UINT8 Type;
   SMBIOS_HANDLE Handle;
-  UINT16 Offset, Length;
+  UINT32 Offset, Length;
 };
 
 // The structures under one entry point, which is one of the two kinds.
@@ -110,11 +110,11 @@ Result<Vector<StatisticsRow>> MakeStatistics(const Invocation& Call, const Table
   Vector<StatisticsRow> Rows;
   EFI_STATUS Status = EFI_SUCCESS;
   WalkStructures(Table, [&](UINTN Index, const SmbiosStructure& Structure) {
-    Status = Rows.Append({.Index = static_cast<UINT16>(Index + 1),
+    Status = Rows.Append({.Index = static_cast<UINT32>(Index + 1),
                           .Type = Structure.Header().Type,
                           .Handle = Structure.Header().Handle,
-                          .Offset = static_cast<UINT16>(Structure.Bytes().data() - Table.Bytes.data()),
-                          .Length = static_cast<UINT16>(Structure.Bytes().size())});
+                          .Offset = static_cast<UINT32>(Structure.Bytes().data() - Table.Bytes.data()),
+                          .Length = static_cast<UINT32>(Structure.Bytes().size())});
     return !EFI_ERROR(Status);
   });
   if (EFI_ERROR(Status))
