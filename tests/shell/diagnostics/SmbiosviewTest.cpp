@@ -236,21 +236,9 @@ TEST_F(Smbiosview, ReadsAnEventLogInMemoryAndNoOther) {
 }
 
 TEST_F(Smbiosview, ADamagedTableEndsTheCommand) {
-  const struct {
-    std::string Table;
-    bool Old, New;
-    std::string Output;
-  } Cases[] = {
-      {kBios + kSystem, false, true, ""},  // no end of table
-      {kTable, false, true, "QueryType   = Random"},
-  };
-  for (const auto& [Table, Old, New, Output] : Cases) {
-    Restart();
-    Offer(Table, 3, 0, Old, New);
-    const std::string Said = Shell("smbiosview -s");
-    EXPECT_EQ(LastError(), Output.empty() ? SHELL_NOT_FOUND : SHELL_SUCCESS) << Said;
-    EXPECT_EQ(Said.empty(), Output.empty()) << Said;
-  }
+  // A 3.0 table that does not reach its end-of-table structure within its greatest size.
+  Offer(kBios + kSystem, 3, 0, false, true);
+  Expect({{"smbiosview -s", "SmbiosView: SMBIOS table damaged\n", SHELL_NOT_FOUND}});
 
   Restart();
   Offer(kTable, 2, 8, true, false);

@@ -202,7 +202,8 @@ SHELL_STATUS ShowTable32(const Invocation& Call, const SMBIOS_TABLE_ENTRY_POINT&
   return ShowTable(Call, Table, Wanted);
 }
 
-// This entry point gives only the most the table may take, so the walk to its end-of-table structure measures it.
+// This entry point gives only the most the table may take, so the walk to its end-of-table structure measures it;
+// a table that does not reach one within that is damaged.
 SHELL_STATUS ShowTable64(const Invocation& Call, const SMBIOS_TABLE_3_0_ENTRY_POINT& Entry, const Query& Wanted) {
   if (!HasSmbiosAnchor(Entry))
     return Call.FailPlainly(SHELL_NOT_FOUND, Say.Damaged);
@@ -215,7 +216,7 @@ SHELL_STATUS ShowTable64(const Invocation& Call, const SMBIOS_TABLE_3_0_ENTRY_PO
     Ended = Structure.Header().Type == SMBIOS_TYPE_END_OF_TABLE;
   }
   if (!Ended)
-    return SHELL_NOT_FOUND;
+    return Call.FailPlainly(SHELL_NOT_FOUND, Say.Damaged);
   const TableView Table{
       .Bytes = Whole.Bytes().first(Length),
       .Count = Count,
