@@ -9,19 +9,6 @@ namespace {
 
 struct MachineState : CommandTest {};
 
-std::string Formatted(AsciiView Pattern, const auto&... Arguments) {
-  std::string Text = Format(Pattern, Arguments...).CStr();
-  std::erase(Text, '\r');
-  return Text;
-}
-
-std::vector<std::string> LinesOf(const std::string& Output) {
-  std::vector<std::string> Lines;
-  for (AsciiView Rest = Output; !Rest.empty();)
-    Lines.emplace_back(TakeUntil(Rest, '\n'));
-  return Lines;
-}
-
 TEST_F(MachineState, DmemShowsMemoryAndSumsUpTheSystemTable) {
   static constexpr char kBytes[] = "0123456789ABCDEF%H\x7F";
   const UINTN At = reinterpret_cast<UINTN>(kBytes);

@@ -3,6 +3,8 @@
 #include "shell/commands/debug1/Compression.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/debug1/Pci.h"
+#include "shell/commands/smbiosview/Decoder.h"
+#include "shell/commands/smbiosview/Smbiosview.h"
 
 namespace {
 
@@ -12,6 +14,9 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     PciMessages,
     CompressionMessages,
     Debug1Messages>();
+    Debug1Messages,
+    SmbiosviewMessages,
+    DecoderMessages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
@@ -20,6 +25,7 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"mm", CmdMm, PciText.MmHelp, 0},
     {u"eficompress", CmdEficompress, CompressionText.CompressHelp, 0},
     {u"efidecompress", CmdEfidecompress, CompressionText.DecompressHelp, 0},
+    {u"smbiosview", CmdSmbiosview, SmbiosviewText.Help, 0},
 };
 // clang-format on
 
