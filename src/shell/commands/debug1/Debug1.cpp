@@ -13,10 +13,9 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
     PciMessages,
     CompressionMessages,
-    Debug1Messages>();
-    Debug1Messages,
     SmbiosviewMessages,
-    DecoderMessages>();
+    DecoderMessages,
+    Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
