@@ -1,15 +1,21 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/debug1/Memmap.h"
+#include "shell/commands/debug1/Mode.h"
 
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
+    MemmapMessages,
+    ModeMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
+    {u"mode", CmdMode, ModeText.Help, 0},
+    {u"memmap", CmdMemmap, MemmapText.Help, 0},
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
 };
