@@ -3,6 +3,8 @@
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/debug1/Memmap.h"
 #include "shell/commands/debug1/Mode.h"
+#include "shell/commands/debug1/Sermode.h"
+#include "shell/commands/debug1/Setvar.h"
 
 namespace {
 
@@ -11,12 +13,16 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
     MemmapMessages,
     ModeMessages,
+    SermodeMessages,
+    SetvarMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"mode", CmdMode, ModeText.Help, 0},
     {u"memmap", CmdMemmap, MemmapText.Help, 0},
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
+    {u"setvar", CmdSetvar, SetvarText.Help, 0},
+    {u"sermode", CmdSermode, SermodeText.Help, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
 };
 // clang-format on
