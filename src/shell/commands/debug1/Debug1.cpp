@@ -1,23 +1,29 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
+#include "shell/commands/debug1/Comp.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/debug1/Memmap.h"
 #include "shell/commands/debug1/Mode.h"
 #include "shell/commands/debug1/Sermode.h"
+#include "shell/commands/debug1/Setsize.h"
 #include "shell/commands/debug1/Setvar.h"
 
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
+    CompMessages,
     DumpMessages,
     MemmapMessages,
     ModeMessages,
     SermodeMessages,
+    SetsizeMessages,
     SetvarMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
+    {u"setsize", CmdSetsize, SetsizeText.Help, 0},
+    {u"comp", CmdComp, CompText.Help, 0},
     {u"mode", CmdMode, ModeText.Help, 0},
     {u"memmap", CmdMemmap, MemmapText.Help, 0},
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
