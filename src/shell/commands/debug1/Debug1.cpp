@@ -1,6 +1,7 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Comp.h"
+#include "shell/commands/debug1/Dmpstore.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/debug1/Memmap.h"
 #include "shell/commands/debug1/Mode.h"
@@ -13,6 +14,7 @@ namespace {
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     CompMessages,
+    DmpstoreMessages,
     DumpMessages,
     MemmapMessages,
     ModeMessages,
@@ -29,6 +31,7 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"setvar", CmdSetvar, SetvarText.Help, 0},
     {u"sermode", CmdSermode, SermodeText.Help, 0},
+    {u"dmpstore", CmdDmpstore, DmpstoreText.Help, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
 };
 // clang-format on
