@@ -3,6 +3,7 @@
 #include "shell/commands/debug1/Comp.h"
 #include "shell/commands/debug1/Dmpstore.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/debug1/Loadpcirom.h"
 #include "shell/commands/debug1/Memmap.h"
 #include "shell/commands/debug1/Mode.h"
 #include "shell/commands/debug1/Sermode.h"
@@ -16,6 +17,7 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     CompMessages,
     DmpstoreMessages,
     DumpMessages,
+    LoadpciromMessages,
     MemmapMessages,
     ModeMessages,
     SermodeMessages,
@@ -29,6 +31,7 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"mode", CmdMode, ModeText.Help, 0},
     {u"memmap", CmdMemmap, MemmapText.Help, 0},
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
+    {u"loadpcirom", CmdLoadpcirom, LoadpciromText.Help, 0},
     {u"setvar", CmdSetvar, SetvarText.Help, 0},
     {u"sermode", CmdSermode, SermodeText.Help, 0},
     {u"dmpstore", CmdDmpstore, DmpstoreText.Help, 0},

@@ -1,0 +1,191 @@
+// loadpcirom, with ROMs put together here around a driver of the tests.
+#include "lib/base/DevicePath.h"
+#include "lib/base/Protocol.h"
+#include "platform/host/BuildDirectory.h"
+#include "tests/support/shell/CommandTest.h"
+#include "uefi/protocol/Decompress.h"
+#include "uefi/protocol/LoadedImage.h"
+
+namespace {
+
+constexpr UINTN kUnit = 512;
+constexpr UINTN kPcirOffset = 0x1C;
+constexpr UINTN kDriverOffset = 0x40;
+
+struct ImageSpec {
+  std::string Driver;
+  UINT8 CodeType = 3;  // A UEFI image.
+  bool Last = false;
+  UINT16 Compression = 0;
+  UINT16 Subsystem = 11;              // A boot service driver.
+  std::optional<UINT16> Units;        // Of the whole image, if not those that it needs.
+  std::optional<UINT16> Initialized;  // The same for the part that holds the driver.
+};
+
+void Put(std::string& Bytes, size_t Offset, UINT32 Value, size_t Width) {
+  for (size_t Byte = 0; Byte < Width; ++Byte)
+    Bytes[Offset + Byte] = static_cast<char>(Value >> 8 * Byte);
+}
+
+// An image laid out as PCI Firmware 3.0 and UEFI 14.4.2 describe it.
+std::string RomImage(const ImageSpec& Spec) {
+  const size_t Size = (kDriverOffset + Spec.Driver.size() + kUnit - 1) / kUnit * kUnit;
+  std::string Image(Size, '\0');
+  Put(Image, 0x00, 0xAA55, 2);
+  Put(Image, 0x02, Spec.Initialized.value_or(Size / kUnit), 2);
+  Put(Image, 0x04, 0x0EF1, 4);
+  Put(Image, 0x08, Spec.Subsystem, 2);
+  Put(Image, 0x0A, 0xAA64, 2);
+  Put(Image, 0x0C, Spec.Compression, 2);
+  Put(Image, 0x16, kDriverOffset, 2);
+  Put(Image, 0x18, kPcirOffset, 2);
+  Image.replace(kPcirOffset, 4, "PCIR");
+  Put(Image, kPcirOffset + 0x0A, 24, 2);
+  Put(Image, kPcirOffset + 0x10, Spec.Units.value_or(Size / kUnit), 2);
+  Image[kPcirOffset + 0x14] = static_cast<char>(Spec.CodeType);
+  Image[kPcirOffset + 0x15] = Spec.Last ? '\x80' : '\0';
+  Image.replace(kDriverOffset, Spec.Driver.size(), Spec.Driver);
+  return Image;
+}
+
+// "Compressed" data is the plain data after the word PACK.
+EFI_DECOMPRESS_PROTOCOL kUnpacker{
+    .GetInfo =
+        [](EFI_DECOMPRESS_PROTOCOL*, const void* Source, UINT32 Size, UINT32* ExpandedSize, UINT32* Scratch) {
+          if (Size < 4 || std::string_view(static_cast<const char*>(Source), 4) != "PACK")
+            return EFI_INVALID_PARAMETER;
+          *ExpandedSize = Size - 4;
+          *Scratch = 16;
+          return EFI_SUCCESS;
+        },
+    .Decompress =
+        [](EFI_DECOMPRESS_PROTOCOL*, const void* Source, UINT32 Size, void* Expanded, UINT32 ExpandedSize, void*,
+           UINT32) {
+          if (ExpandedSize != Size - 4)
+            return EFI_INVALID_PARAMETER;
+          PlatMemCopy(Expanded, static_cast<const char*>(Source) + 4, ExpandedSize);
+          return EFI_SUCCESS;
+        },
+};
+
+UINTN mConnections;
+decltype(EFI_BOOT_SERVICES::ConnectController) mConnect;
+
+EFI_STATUS CountConnection(EFI_HANDLE Controller, const EFI_HANDLE* Drivers, const EFI_DEVICE_PATH_PROTOCOL* Rest,
+                           BOOLEAN Recursive) {
+  ++mConnections;
+  return mConnect(Controller, Drivers, Rest, Recursive);
+}
+
+struct OptionRoms : CommandTest {
+  OptionRoms() {
+    const auto Bytes = BuildDirectory::OfProgram().Image("RomDriver");
+    Driver.assign(Bytes.begin(), Bytes.end());
+  }
+  void SetUp() override {
+    mConnections = 0;
+    mConnect = std::exchange(gBS->ConnectController, CountConnection);
+  }
+  void TearDown() override {
+    gBS->ConnectController = mConnect;
+    CommandTest::TearDown();
+  }
+
+  // The names of the images that came from ROMs, as their file path nodes give them.
+  static std::vector<std::string> Started() {
+    std::vector<std::string> Names;
+    for (const EFI_HANDLE Handle : LocateHandles(EFI_LOADED_IMAGE_PROTOCOL::Guid).value()) {
+      const auto* Image = HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(Handle).value();
+      if (const std::string Name = ToUtf8(DevicePathView(Image->FilePath).First().FileName().View());
+          Name.ends_with(']'))
+        Names.push_back(Name);
+    }
+    return Names;
+  }
+
+  std::string Driver;
+};
+
+TEST_F(OptionRoms, StartsOnlyTheUefiDrivers) {
+  ASSERT_FALSE(Driver.empty());
+  WriteFile("rom.bin", RomImage({.CodeType = 0}) + RomImage({.Driver = Driver, .Last = true}));
+  Expect({{"loadpcirom -nc rom.bin", "Image 'FS0:\\rom.bin' load result: Success\n"}});
+  EXPECT_EQ(Started(), std::vector<std::string>{"FS0:\\rom.bin[1]"});
+  EXPECT_EQ(mConnections, 0u);
+
+  // An image of any other kind, or that lies about its sizes, is passed over.
+  const ImageSpec Skipped[] = {
+      {.Driver = Driver, .Subsystem = 10},
+      {.Driver = Driver, .Compression = 2},
+      {.Driver = Driver, .Initialized = 0xFFFF},
+  };
+  std::string Others;
+  for (const ImageSpec& Spec : Skipped)
+    Others += RomImage(Spec);
+  WriteFile("others.bin", Others + RomImage({.Driver = Driver, .Last = true}));
+  Expect({{"loadpcirom others.bin", "Image 'FS0:\\others.bin' load result: Success\n"}});
+  EXPECT_EQ(Started(), (std::vector<std::string>{"FS0:\\rom.bin[1]", "FS0:\\others.bin[3]"}));
+  EXPECT_GT(mConnections, 0u);
+}
+
+TEST_F(OptionRoms, ExpandsCompressedDrivers) {
+  WriteFile("packed.bin", RomImage({.Driver = "PACK" + Driver, .Last = true, .Compression = 1}));
+  // Without the protocol there is nothing to expand them with.
+  Expect({{"loadpcirom packed.bin", "Image 'FS0:\\packed.bin' load result: Not Found\n", SHELL_NOT_FOUND}});
+  Install<EFI_DECOMPRESS_PROTOCOL>(&kUnpacker);
+  Expect({{"loadpcirom packed.bin", "Image 'FS0:\\packed.bin' load result: Success\n"}});
+  EXPECT_EQ(Started(), std::vector<std::string>{"FS0:\\packed.bin[0]"});
+  WriteFile("unpackable.bin", RomImage({.Driver = "PAKC" + Driver, .Last = true, .Compression = 1}));
+  Expect({{"loadpcirom unpackable.bin", "Image 'FS0:\\unpackable.bin' load result: Not Found\n", SHELL_NOT_FOUND}});
+}
+
+TEST_F(OptionRoms, EndsTheWalkAtTheFirstFlaw) {
+  std::string Unsigned = RomImage({.Driver = Driver});
+  Unsigned[0] = 0;
+  std::string NoPcir = RomImage({.Driver = Driver});
+  NoPcir[kPcirOffset] = 'X';
+  std::string OddPcir = RomImage({.Driver = Driver});
+  Put(OddPcir, 0x18, kPcirOffset + 2, 2);
+  const std::string Driving = RomImage({.Driver = Driver});
+  const struct {
+    std::string Rom;
+    std::string Said;
+  } Cases[] = {
+      {Unsigned, "loadpcirom: File 'FS0:\\bad.bin' Image 0 is corrupt.\n"},
+      {RomImage({.CodeType = 0}) + "\x55\xAB", "loadpcirom: File 'FS0:\\bad.bin' Image 1 is corrupt.\n"},
+      {RomImage({.CodeType = 0, .Last = true}) + Driving, ""},
+      {RomImage({.CodeType = 0, .Units = 0}) + Driving, ""},
+      {RomImage({.CodeType = 0, .Units = 2}), ""},
+      {NoPcir + Driving, ""},
+      {OddPcir + Driving, ""},
+      {Driving.substr(0, 0x30), ""},
+  };
+  for (const auto& [Rom, Said] : Cases) {
+    WriteFile("bad.bin", Rom);
+    Expect({{"loadpcirom -nc bad.bin", Said + "Image 'FS0:\\bad.bin' load result: Not Found\n", SHELL_NOT_FOUND}});
+  }
+  EXPECT_EQ(Started(), std::vector<std::string>{});
+}
+
+TEST_F(OptionRoms, NamesEachImageThatFails) {
+  std::string Broken = RomImage({.Driver = Driver});
+  Broken[kDriverOffset] ^= 0xFF;
+  WriteFile("refuse.bin", Broken + RomImage({.Driver = Driver, .Last = true}));
+  WriteFile("good.bin", RomImage({.Driver = Driver, .Last = true}));
+  MakeDirectory("dir");
+  Expect({
+      {"loadpcirom -nc refuse.bin good.bin",
+       "loadpcirom: File 'FS0:\\refuse.bin' Image 0 unable to load.\n"
+       "loadpcirom: File 'FS0:\\refuse.bin' Image 1 unable to start.\n"
+       "Image 'FS0:\\refuse.bin' load result: Not Found\nImage 'FS0:\\good.bin' load result: Success\n",
+       SHELL_NOT_FOUND},
+      {"loadpcirom -nc dir", "loadpcirom: Directories are not permitted - 'FS0:\\dir'\n", SHELL_INVALID_PARAMETER},
+      {"loadpcirom -nc good.bin none*",
+       "loadpcirom: Cannot open file - 'none*'\nImage 'FS0:\\good.bin' load result: Success\n", SHELL_ACCESS_DENIED},
+      {"loadpcirom none*", "loadpcirom: Cannot open file - 'none*'\nloadpcirom: File not specified\n", SHELL_NOT_FOUND},
+      {"loadpcirom", "loadpcirom: Too few arguments.\n", SHELL_INVALID_PARAMETER},
+  });
+  EXPECT_EQ(Started(), (std::vector<std::string>{"FS0:\\good.bin[0]", "FS0:\\good.bin[0]"}));
+}
+
+}  // namespace
