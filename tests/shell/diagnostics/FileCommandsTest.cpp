@@ -62,6 +62,13 @@ TEST_F(FileCommands, CompCountsDifferencesWithoutEnd) {
       Output.ends_with("Difference #300:\nFile1: plain\n  00000257: 41 41 <EOF>    *AA*\n"
                        "File2: alternating\n  00000257: 42 41 <EOF>    *BA*\n[difference(s) encountered] \n"));
   EXPECT_EQ(Occurrences(Shell("comp -n 20 plain alternating"), "Difference #"), 20u);
+
+  // After the first difference the files never agree again, which takes a long look to find out.
+  WriteFile("long", std::string(1 << 20, 'A'));
+  WriteFile("other", std::string(1 << 20, 'B'));
+  Term().Strike(Key::Ctrl('c'), "Difference # 1:");
+  EXPECT_FALSE(Shell("comp long other").contains("encountered"));
+  EXPECT_EQ(LastError(), SHELL_ABORTED);
 }
 
 TEST_F(FileCommands, CompNamesWhatIsWrong) {

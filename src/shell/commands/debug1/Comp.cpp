@@ -2,6 +2,7 @@
 // point where the files agree again, so that one inserted byte does not make every later byte a difference.
 #include "shell/commands/debug1/Comp.h"
 
+#include "lib/hii/Hii.h"
 #include "shell/library/FileSearch.h"
 
 namespace {
@@ -9,6 +10,7 @@ namespace {
 constexpr UINT64 kDefaultDifferences = 10;
 constexpr UINTN kDefaultDumpSize = 4;
 constexpr UINTN kChunkSize = 64 * 1024;
+constexpr UINTN kStepsBetweenBreakChecks = 4096;
 
 // A file read a chunk at a time and taken a byte at a time.
 class FileBytes {
@@ -81,7 +83,7 @@ class Comparison {
 
   SHELL_STATUS Run() {
     for (UINT64 Step = 0; mShown < mMostDifferences; ++Step) {
-      if (Step % kChunkSize == 0 && IsBreakRequested())
+      if (Step % kStepsBetweenBreakChecks == 0 && IsBreakRequested())
         return SHELL_ABORTED;
       if (mPlace == Place::Outside)
         TRY(SkipEqualBytes());
@@ -95,6 +97,8 @@ class Comparison {
       Advance(First, Second);
       if (mFirst.Held.Fill == mDumpSize || mSecond.Held.Fill == mDumpSize || BothEnded) {
         ShowDifference();
+        if (IsBreakRequested())
+          return SHELL_ABORTED;
         if (mFirst.Held.Fill == 0 || mSecond.Held.Fill == 0)
           break;
         Resynchronise();
@@ -115,6 +119,8 @@ class Comparison {
   // Where both files agree there is nothing to keep, so whole runs are passed over at once.
   EFI_STATUS SkipEqualBytes() {
     for (;;) {
+      if (IsBreakRequested())
+        return EFI_ABORTED;
       const auto First = mFirst.Bytes->Pending(), Second = mSecond.Bytes->Pending();
       if (!First || !Second)
         return EFI_SUCCESS;  // Take reports it.
@@ -151,17 +157,20 @@ class Comparison {
 
   void ShowDifference() {
     mCall.Print(CompText.Heading, ++mShown);
+    const Result<Text> BytePattern = LookupHiiString(mCall.HiiHandle(), CompText.DumpByte);
     for (const ComparedFile* File : {&mFirst, &mSecond}) {
       const ConstByteSpan Bytes = ConstByteSpan(File->Held.Bytes).first(File->Held.Fill);
       mCall.Print(CompText.DumpStart, File->Tag, File->Name, mStart);
+      Text Line;
       for (const UINT8 Byte : Bytes)
-        mCall.Print(CompText.DumpByte, Byte);
+        Line.AppendFormat(BytePattern ? BytePattern->View() : TextView(), Byte);
+      WriteToStandardOutput(Line);
       if (Bytes.size() < mDumpSize)
         mCall.Print(CompText.EndOfFile);
-      Text Characters(u"    *");
+      Line.Assign(u"    *");
       for (const UINT8 Byte : Bytes)
-        Characters.Append(Byte >= ' ' && Byte <= '~' ? CHAR16{Byte} : u'.');
-      WriteToStandardOutput(Characters.Append(u"*\r\n"));
+        Line.Append(Byte >= ' ' && Byte <= '~' ? CHAR16{Byte} : u'.');
+      WriteToStandardOutput(Line.Append(u"*\r\n"));
     }
   }
 
