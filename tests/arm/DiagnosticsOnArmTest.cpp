@@ -1,8 +1,11 @@
 // The diagnostic commands on firmware that we did not write.
+#include <fstream>
 #include <map>
 #include <regex>
 
+#include "platform/host/BuildDirectory.h"
 #include "tests/arm/ArmTest.h"
+#include "tests/support/OptionRom.h"
 
 namespace {
 
@@ -11,9 +14,17 @@ UINT64 Number(std::string Digits, int Base = 10) {
   return std::stoull(Digits, nullptr, Base);
 }
 
-TEST_F(ArmTest, ShowsTheMemoryMapAndKeepsVariables) {
+std::string ReadBuilt(const std::string& Path) {
+  std::ifstream File(BuildDirectory::OfProgram().Path() + "/../" + Path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(File), {}};
+}
+
+TEST_F(ArmTest, ShowsTheMemoryMapKeepsVariablesAndStartsADriverFromARom) {
   WriteFile("a.bin", "ABCDEF");
   WriteFile("b.bin", "ABXDEF");
+  const std::string Driver = ReadBuilt("arm/fixtures/RomDriver.efi");
+  ASSERT_FALSE(Driver.empty());
+  WriteFile("rom.bin", RomImage({.CodeType = 0}) + RomImage({.Driver = Driver, .Last = true}));
   const std::string Output = Script(R"(memmap
 echo ==
 memmap -sfo
@@ -25,13 +36,16 @@ dmpstore -guid 12345678-1234-1234-1234-123456789ABC -l vars.bin
 setvar Probe -guid 12345678-1234-1234-1234-123456789ABC
 echo ==
 comp a.bin b.bin
+echo ==
+loadpcirom rom.bin
+dh -p LoadedImage -v
 )");
   std::vector<std::string> Parts;
   for (size_t Start = 0, End; Start <= Output.size(); Start = End + 3) {
     End = std::min(Output.find("==\n", Start), Output.size());
     Parts.push_back(Output.substr(Start, End - Start));
   }
-  ASSERT_EQ(Parts.size(), 4u) << Output;
+  ASSERT_EQ(Parts.size(), 5u) << Output;
 
   // Each range ends where its pages do, and the pages of each type add up to the summary's.
   const std::regex Row("([A-Za-z_0-9]+) +([0-9A-F]{16})-([0-9A-F]{16}) ([0-9A-F]{16}) ([0-9A-F]{16})\n");

@@ -2,51 +2,12 @@
 #include "lib/base/DevicePath.h"
 #include "lib/base/Protocol.h"
 #include "platform/host/BuildDirectory.h"
+#include "tests/support/OptionRom.h"
 #include "tests/support/shell/CommandTest.h"
 #include "uefi/protocol/Decompress.h"
 #include "uefi/protocol/LoadedImage.h"
 
 namespace {
-
-constexpr UINTN kUnit = 512;
-constexpr UINTN kPcirOffset = 0x1C;
-constexpr UINTN kDriverOffset = 0x40;
-
-struct ImageSpec {
-  std::string Driver;
-  UINT8 CodeType = 3;  // A UEFI image.
-  bool Last = false;
-  UINT16 Compression = 0;
-  UINT16 Subsystem = 11;              // A boot service driver.
-  std::optional<UINT16> Units;        // Of the whole image, if not those that it needs.
-  std::optional<UINT16> Initialized;  // The same for the part that holds the driver.
-};
-
-void Put(std::string& Bytes, size_t Offset, UINT32 Value, size_t Width) {
-  for (size_t Byte = 0; Byte < Width; ++Byte)
-    Bytes[Offset + Byte] = static_cast<char>(Value >> 8 * Byte);
-}
-
-// An image laid out as PCI Firmware 3.0 and UEFI 14.4.2 describe it.
-std::string RomImage(const ImageSpec& Spec) {
-  const size_t Size = (kDriverOffset + Spec.Driver.size() + kUnit - 1) / kUnit * kUnit;
-  std::string Image(Size, '\0');
-  Put(Image, 0x00, 0xAA55, 2);
-  Put(Image, 0x02, Spec.Initialized.value_or(Size / kUnit), 2);
-  Put(Image, 0x04, 0x0EF1, 4);
-  Put(Image, 0x08, Spec.Subsystem, 2);
-  Put(Image, 0x0A, 0xAA64, 2);
-  Put(Image, 0x0C, Spec.Compression, 2);
-  Put(Image, 0x16, kDriverOffset, 2);
-  Put(Image, 0x18, kPcirOffset, 2);
-  Image.replace(kPcirOffset, 4, "PCIR");
-  Put(Image, kPcirOffset + 0x0A, 24, 2);
-  Put(Image, kPcirOffset + 0x10, Spec.Units.value_or(Size / kUnit), 2);
-  Image[kPcirOffset + 0x14] = static_cast<char>(Spec.CodeType);
-  Image[kPcirOffset + 0x15] = Spec.Last ? '\x80' : '\0';
-  Image.replace(kDriverOffset, Spec.Driver.size(), Spec.Driver);
-  return Image;
-}
 
 // "Compressed" data is the plain data after the word PACK.
 EFI_DECOMPRESS_PROTOCOL kUnpacker{
@@ -114,13 +75,13 @@ TEST_F(OptionRoms, StartsOnlyTheUefiDrivers) {
   EXPECT_EQ(mConnections, 0u);
 
   // An image of any other kind, or that lies about its sizes, is passed over.
-  const ImageSpec Skipped[] = {
+  const RomImageSpec Skipped[] = {
       {.Driver = Driver, .Subsystem = 10},
       {.Driver = Driver, .Compression = 2},
       {.Driver = Driver, .Initialized = 0xFFFF},
   };
   std::string Others;
-  for (const ImageSpec& Spec : Skipped)
+  for (const RomImageSpec& Spec : Skipped)
     Others += RomImage(Spec);
   WriteFile("others.bin", Others + RomImage({.Driver = Driver, .Last = true}));
   Expect({{"loadpcirom others.bin", "Image 'FS0:\\others.bin' load result: Success\n"}});
@@ -143,9 +104,9 @@ TEST_F(OptionRoms, EndsTheWalkAtTheFirstFlaw) {
   std::string Unsigned = RomImage({.Driver = Driver});
   Unsigned[0] = 0;
   std::string NoPcir = RomImage({.Driver = Driver});
-  NoPcir[kPcirOffset] = 'X';
+  NoPcir[kRomPcirOffset] = 'X';
   std::string OddPcir = RomImage({.Driver = Driver});
-  Put(OddPcir, 0x18, kPcirOffset + 2, 2);
+  PutLittleEndian(OddPcir, 0x18, kRomPcirOffset + 2, 2);
   const std::string Driving = RomImage({.Driver = Driver});
   const struct {
     std::string Rom;
@@ -169,7 +130,7 @@ TEST_F(OptionRoms, EndsTheWalkAtTheFirstFlaw) {
 
 TEST_F(OptionRoms, NamesEachImageThatFails) {
   std::string Broken = RomImage({.Driver = Driver});
-  Broken[kDriverOffset] ^= 0xFF;
+  Broken[kRomDriverOffset] ^= 0xFF;
   WriteFile("refuse.bin", Broken + RomImage({.Driver = Driver, .Last = true}));
   WriteFile("good.bin", RomImage({.Driver = Driver, .Last = true}));
   MakeDirectory("dir");
