@@ -9,6 +9,9 @@
 #include "shell/commands/debug1/Sermode.h"
 #include "shell/commands/debug1/Setsize.h"
 #include "shell/commands/debug1/Setvar.h"
+#include "shell/commands/debug1/Compression.h"
+#include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/debug1/Pci.h"
 
 namespace {
 
@@ -23,6 +26,8 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     SermodeMessages,
     SetsizeMessages,
     SetvarMessages,
+    PciMessages,
+    CompressionMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
@@ -36,6 +41,10 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"sermode", CmdSermode, SermodeText.Help, 0},
     {u"dmpstore", CmdDmpstore, DmpstoreText.Help, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
+    {u"pci", CmdPci, PciText.PciHelp, 0},
+    {u"mm", CmdMm, PciText.MmHelp, 0},
+    {u"eficompress", CmdEficompress, CompressionText.CompressHelp, 0},
+    {u"efidecompress", CmdEfidecompress, CompressionText.DecompressHelp, 0},
 };
 // clang-format on
 
