@@ -4,30 +4,9 @@
 #include "platform/host/BuildDirectory.h"
 #include "tests/support/OptionRom.h"
 #include "tests/support/shell/CommandTest.h"
-#include "uefi/protocol/Decompress.h"
 #include "uefi/protocol/LoadedImage.h"
 
 namespace {
-
-// "Compressed" data is the plain data after the word PACK.
-EFI_DECOMPRESS_PROTOCOL kUnpacker{
-    .GetInfo =
-        [](EFI_DECOMPRESS_PROTOCOL*, const void* Source, UINT32 Size, UINT32* ExpandedSize, UINT32* Scratch) {
-          if (Size < 4 || std::string_view(static_cast<const char*>(Source), 4) != "PACK")
-            return EFI_INVALID_PARAMETER;
-          *ExpandedSize = Size - 4;
-          *Scratch = 16;
-          return EFI_SUCCESS;
-        },
-    .Decompress =
-        [](EFI_DECOMPRESS_PROTOCOL*, const void* Source, UINT32 Size, void* Expanded, UINT32 ExpandedSize, void*,
-           UINT32) {
-          if (ExpandedSize != Size - 4)
-            return EFI_INVALID_PARAMETER;
-          PlatMemCopy(Expanded, static_cast<const char*>(Source) + 4, ExpandedSize);
-          return EFI_SUCCESS;
-        },
-};
 
 UINTN mConnections;
 decltype(EFI_BOOT_SERVICES::ConnectController) mConnect;
@@ -90,14 +69,17 @@ TEST_F(OptionRoms, StartsOnlyTheUefiDrivers) {
 }
 
 TEST_F(OptionRoms, ExpandsCompressedDrivers) {
-  WriteFile("packed.bin", RomImage({.Driver = "PACK" + Driver, .Last = true, .Compression = 1}));
-  // Without the protocol there is nothing to expand them with.
-  Expect({{"loadpcirom packed.bin", "Image 'FS0:\\packed.bin' load result: Not Found\n", SHELL_NOT_FOUND}});
-  Install<EFI_DECOMPRESS_PROTOCOL>(&kUnpacker);
-  Expect({{"loadpcirom packed.bin", "Image 'FS0:\\packed.bin' load result: Success\n"}});
+  WriteFile("driver.efi", Driver);
+  Expect({{"eficompress driver.efi driver.cmp", ""}});
+  const std::string Packed = ReadFile("driver.cmp");
+  ASSERT_LT(Packed.size(), Driver.size());
+  WriteFile("packed.bin", RomImage({.Driver = Packed, .Last = true, .Compression = 1}));
+  WriteFile("cut.bin", RomImage({.Driver = Packed.substr(0, 4), .Last = true, .Compression = 1}));
+  Expect({
+      {"loadpcirom -nc packed.bin", "Image 'FS0:\\packed.bin' load result: Success\n"},
+      {"loadpcirom -nc cut.bin", "Image 'FS0:\\cut.bin' load result: Not Found\n", SHELL_NOT_FOUND},
+  });
   EXPECT_EQ(Started(), std::vector<std::string>{"FS0:\\packed.bin[0]"});
-  WriteFile("unpackable.bin", RomImage({.Driver = "PAKC" + Driver, .Last = true, .Compression = 1}));
-  Expect({{"loadpcirom unpackable.bin", "Image 'FS0:\\unpackable.bin' load result: Not Found\n", SHELL_NOT_FOUND}});
 }
 
 TEST_F(OptionRoms, EndsTheWalkAtTheFirstFlaw) {

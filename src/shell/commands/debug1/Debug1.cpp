@@ -1,17 +1,16 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Comp.h"
+#include "shell/commands/debug1/Compression.h"
 #include "shell/commands/debug1/Dmpstore.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/debug1/Loadpcirom.h"
 #include "shell/commands/debug1/Memmap.h"
 #include "shell/commands/debug1/Mode.h"
+#include "shell/commands/debug1/Pci.h"
 #include "shell/commands/debug1/Sermode.h"
 #include "shell/commands/debug1/Setsize.h"
 #include "shell/commands/debug1/Setvar.h"
-#include "shell/commands/debug1/Compression.h"
-#include "shell/commands/debug1/Dumps.h"
-#include "shell/commands/debug1/Pci.h"
 
 namespace {
 
