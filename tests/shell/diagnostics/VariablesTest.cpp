@@ -145,6 +145,21 @@ TEST_F(Dmpstore, DeletesAndCountsEveryFailure) {
            SHELL_DEVICE_ERROR}});
 }
 
+// A walk that took a frame of the stack for each variable would not get through these.
+TEST_F(Dmpstore, WalksAStoreOfThousandsOfVariables) {
+  constexpr int kCount = 50'000;
+  for (int Number = 0; Number < kCount; ++Number)
+    Set(ToUcs2("V" + std::to_string(Number)).c_str(), kVariableBs, "v");
+  Expect({{Guarded("-sfo V49999"),
+           "ShellCommand,\"dmpstore\"\nVariableInfo,\"V49999\",\"" + kVendorText + "\",\"0x2\",\"0x1\",\"76\"\n"}});
+  const std::string Deleted = Shell(Guarded("-d -sfo V1????"));
+  EXPECT_EQ(LastError(), SHELL_SUCCESS);
+  EXPECT_EQ(std::count(Deleted.begin(), Deleted.end(), '\n'), 1 + 10'000);
+  EXPECT_TRUE(Deleted.ends_with("VariableInfo,\"V10000\",\"" + kVendorText + "\",\"\",\"\",\"\"\n"));
+  EXPECT_FALSE(Stored(u"V19999"));
+  EXPECT_EQ(Stored(u"V20000"), "v");
+}
+
 TEST_F(Dmpstore, SavesAndLoadsTheVariables) {
   Expect({{Guarded("-s vars.bin A"), "Save variable to file: vars.bin.\n" + Heading("BS", "A", 3)}});
   EXPECT_EQ(ReadFile("vars.bin"), Record(u"A", kVariableBs, "one"));
