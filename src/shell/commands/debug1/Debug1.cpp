@@ -8,11 +8,11 @@
 #include "shell/commands/debug1/Memmap.h"
 #include "shell/commands/debug1/Mode.h"
 #include "shell/commands/debug1/Pci.h"
-#include "shell/commands/smbiosview/Decoder.h"
-#include "shell/commands/smbiosview/Smbiosview.h"
 #include "shell/commands/debug1/Sermode.h"
 #include "shell/commands/debug1/Setsize.h"
 #include "shell/commands/debug1/Setvar.h"
+#include "shell/commands/smbiosview/Decoder.h"
+#include "shell/commands/smbiosview/Smbiosview.h"
 
 namespace {
 
