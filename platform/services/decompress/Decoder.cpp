@@ -16,7 +16,7 @@ using namespace Compression;
 constexpr UINT32 kUnaryLengthMark = kLongestPlainLength + 1;
 
 // The stream is read most significant bit first; beyond its end it reads as zeros, as the encoder's flush
-// leaves the last byte short.
+// leaves the last byte short. Only a damaged stream takes bits that are not there.
 class BitReader {
  public:
   explicit BitReader(ConstByteSpan Stream) : mStream(Stream) {}
@@ -35,7 +35,10 @@ class BitReader {
   void Skip(UINTN Count) {
     mBits <<= Count;
     mHeld -= Count;
+    mTaken += Count;
   }
+
+  bool Overrun() const { return mTaken > UINT64{mStream.size()} * 8; }
 
   UINT32 Take(UINTN Count) {
     if (Count == 0)
@@ -50,6 +53,7 @@ class BitReader {
   UINTN mNext = 0;
   UINT64 mBits = 0;  // Held bits at the top.
   UINTN mHeld = 0;
+  UINT64 mTaken = 0;
 };
 
 // A canonical code: within each length, codes count up in symbol order, and each length's first code follows the
@@ -122,6 +126,9 @@ class Expansion {
         TRY(ReadBlockHeader());
       --mBlockLeft;
       const UINT16 Symbol = mCodes.Characters.Decode(mBits);
+      // Else a header that claims much from nothing would have it expanded in full.
+      if (mBits.Overrun())
+        return EFI_INVALID_PARAMETER;
       if (Symbol < kLiteralSymbols) {
         Output[Done++] = static_cast<UINT8>(Symbol);
         continue;

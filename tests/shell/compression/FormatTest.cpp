@@ -176,6 +176,7 @@ TEST_F(CompressedFormat, DamagedDataIsRefused) {
       {"shorter than the header", Good.substr(0, 7)},
       {"shorter than the stream", Good.substr(0, Good.size() - 2)},
       {"a stream that claims a byte more", Longer},
+      {"much claimed from nothing", Uint32(0) + Uint32(64 << 20)},
       {"a match before the start", Framed(Bits("0000000000000001 00000 00000 000000000 100000000 0000 0000"), 3)},
       {"more pre-tree lengths than symbols", Framed(Bits("0000000000000001 10100"), 1)},
       {"a literal beyond the alphabet", Framed(Bits("0000000000000001 00000 00000 000000000 111111110"), 1)},
