@@ -8,6 +8,7 @@
 
 enum class FileKind {
   Service,      // A driver of the platform's, built into services/.
+  Layer,        // The same, but it stands on a driver of images/, so it starts among them.
   Driver,       // Built into images/.
   Application,  // Built into images/.
 };
@@ -40,6 +41,7 @@ inline constexpr FirmwareFile kFirmwareFiles[] = {
     {"Formwright", "49C2B9CB-8E65-425F-B1D6-AE8563BA118B"_guid, FileKind::Driver},
     {"Tagmaster", "B2761223-2F72-433E-8FE0-CC15C42EDE4B"_guid, FileKind::Driver},
     {"Netherd", "E6199B7C-9DAF-4257-B991-8A48BAF2A9D7"_guid, FileKind::Driver},
+    {"Transport", "3F6B21C4-8D9E-4A57-B0E3-52C7A81D96F4"_guid, FileKind::Layer},
     {"Diskreach", "D988A2FE-C2C3-4C52-ADA8-CAC28B34FDD5"_guid, FileKind::Driver},
 
     {"Shell", "7C04A583-9E3E-4F1C-AD65-E05268D0B4D1"_guid, FileKind::Application},
