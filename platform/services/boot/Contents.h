@@ -33,6 +33,7 @@ inline constexpr FirmwareFile kFirmwareFiles[] = {
     {"CoreServices", "074D3E08-5D43-4951-BDFD-8A21E4EAEF58"_guid, FileKind::Service},
     {"VariableLock", "5D0E6A41-7B2C-4F93-8C15-A94E3B70D6C8"_guid, FileKind::Service},
     {"PlatformRecords", "C83E5B17-42A9-4D60-9F7E-1B06D4A8E352"_guid, FileKind::Service},
+    {"AcpiTables", "8E4A1D27-5B3C-4F60-A9D2-61C7E0B84F35"_guid, FileKind::Service},
     {"HiiServices", "5B0F6A2E-93C4-4D71-8E58-C1A7D3402F96"_guid, FileKind::Service},
     {"FormBrowser", "C3817E5A-24D9-4B6F-9A03-6E5F1B8D72C4"_guid, FileKind::Service},
     {"Network", "9A4E27D1-6C3B-4F85-B0D2-7E18C5A93F60"_guid, FileKind::Service},
