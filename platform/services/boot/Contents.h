@@ -37,6 +37,7 @@ inline constexpr FirmwareFile kFirmwareFiles[] = {
     {"HiiServices", "5B0F6A2E-93C4-4D71-8E58-C1A7D3402F96"_guid, FileKind::Service},
     {"FormBrowser", "C3817E5A-24D9-4B6F-9A03-6E5F1B8D72C4"_guid, FileKind::Service},
     {"Network", "9A4E27D1-6C3B-4F85-B0D2-7E18C5A93F60"_guid, FileKind::Service},
+    {"ScsiDisk", "C1E97B40-2A6D-4E83-9F15-7D04B3A6E829"_guid, FileKind::Service},
 
     {"Tuneboard", kTuneboardFileGuid, FileKind::Driver, kBootServicesPcdDatabase},
     {"Formwright", "49C2B9CB-8E65-425F-B1D6-AE8563BA118B"_guid, FileKind::Driver},
