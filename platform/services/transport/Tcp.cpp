@@ -266,10 +266,10 @@ void TcpChild::AdmitTransmits() {
     // A request larger than the whole buffer goes in alone.
     if (!mSendQueue.empty() && mSendQueue.size() + Data.DataLength > mSettings.Option.SendBufferSize)
       return;
-    EFI_STATUS Status = mSendQueue.Reserve(mSendQueue.size() + Data.DataLength);
+    EFI_STATUS Status = mSendQueue.Reserve(Data.DataLength);
     for (const EFI_TCP4_FRAGMENT_DATA& Fragment : std::span(Data.FragmentTable, Data.FragmentCount)) {
       if (!EFI_ERROR(Status))
-        Status = mSendQueue.AppendAll({static_cast<const UINT8*>(Fragment.FragmentBuffer), Fragment.FragmentLength});
+        Status = mSendQueue.Append({static_cast<const UINT8*>(Fragment.FragmentBuffer), Fragment.FragmentLength});
     }
     mTransmits.Erase(0);
     Complete(Token.CompletionToken, Status);
@@ -304,7 +304,7 @@ void TcpChild::DeliverReceived() {
     UINT32 Length = 0;
     for (EFI_TCP4_FRAGMENT_DATA& Fragment : std::span(Data.FragmentTable, Data.FragmentCount)) {
       const UINT32 Part = std::min<UINTN>(Fragment.FragmentLength, mReceived.size() - Taken);
-      PlatMemCopy(Fragment.FragmentBuffer, mReceived.data() + Taken, Part);
+      PlatMemCopy(Fragment.FragmentBuffer, mReceived.Bytes().data() + Taken, Part);
       Fragment.FragmentLength = Part;
       Taken += Part;
       Length += Part;
@@ -314,7 +314,7 @@ void TcpChild::DeliverReceived() {
     Complete(mReceives[0]->CompletionToken, EFI_SUCCESS);
     mReceives.Erase(0);
   }
-  mReceived.Erase(0, Taken);
+  mReceived.Drop(Taken);
   if (mReceived.empty() && mFinReceived) {
     for (EFI_TCP4_IO_TOKEN* const Token : mReceives)
       Complete(Token->CompletionToken, EFI_CONNECTION_FIN);

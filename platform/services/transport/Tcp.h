@@ -6,6 +6,7 @@
 
 #include "lib/base/DevicePath.h"
 #include "lib/net/ServiceBinding.h"
+#include "platform/services/transport/ByteQueue.h"
 #include "platform/services/transport/TcpSegment.h"
 #include "uefi/protocol/Tcp4.h"
 
@@ -117,7 +118,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   // not yet sent. A FIN, once queued, follows its last byte.
   UINT32 mIss = 0, mSndUna = 0, mSndNxt = 0, mSndMax = 0, mSndWnd = 0, mSndWl1 = 0, mSndWl2 = 0;
   UINT32 mQueueSequence = 0;
-  Buffer mSendQueue;
+  ByteQueue mSendQueue;
   bool mFinQueued = false;
   UINT8 mSndShift = 0, mRcvShift = 0;
   bool mOffersScale = false;
@@ -125,7 +126,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
 
   // The receive side: bytes in order that no receive token has taken yet, and pieces that came early.
   UINT32 mIrs = 0, mRcvNxt = 0, mAdvertisedEdge = 0;
-  Buffer mReceived;
+  ByteQueue mReceived;
   Vector<Piece> mAhead;
   bool mFinReceived = false;
 

@@ -170,7 +170,7 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
       mSndNxt = mSndUna;
     const UINT32 DataAcked = std::min<UINT32>(Ack - mQueueSequence, mSendQueue.size());
     if (SeqBefore(mQueueSequence, Ack)) {
-      mSendQueue.Erase(0, DataAcked);
+      mSendQueue.Drop(DataAcked);
       mQueueSequence += DataAcked;
     }
     if (mIsTiming && SeqBefore(mTimedSequence, Ack))
@@ -230,7 +230,7 @@ void TcpChild::TakeData(const TcpSegment& Segment) {
   }
   if (Sequence != mRcvNxt)
     return StoreAhead(Sequence, Data, HasFin);
-  if (!Data.empty() && EFI_ERROR(mReceived.AppendAll(Data)))
+  if (!Data.empty() && EFI_ERROR(mReceived.Append(Data)))
     return;  // Not acknowledged, so it comes again.
   mRcvNxt += static_cast<UINT32>(Data.size());
   PullAhead();
@@ -263,7 +263,7 @@ void TcpChild::PullAhead() {
       if (SeqBefore(mRcvNxt, Kept.Sequence))
         continue;
       if (SeqBefore(mRcvNxt, End) &&
-          EFI_ERROR(mReceived.AppendAll(ConstByteSpan(Kept.Data).subspan(mRcvNxt - Kept.Sequence))))
+          EFI_ERROR(mReceived.Append(ConstByteSpan(Kept.Data).subspan(mRcvNxt - Kept.Sequence))))
         return;
       const bool HasFin = Kept.HasFin && SeqAtOrBefore(mRcvNxt, End);
       if (SeqBefore(mRcvNxt, End))

@@ -64,7 +64,7 @@ bool TcpChild::SendData(UINT32 Sequence, UINT32 Length, bool Probe) {
                            .Acknowledgement = mRcvNxt,
                            .Flags = Flags,
                            .Window = AdvertisedWindow(false)};
-  if (EFI_ERROR(Send(Header, ConstByteSpan(mSendQueue).subspan(Offset, Length))))
+  if (EFI_ERROR(Send(Header, mSendQueue.Bytes().subspan(Offset, Length))))
     return false;
 
   const UINT32 End = Sequence + Length + (WithFin ? 1 : 0);
