@@ -5,7 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "tests/platform/services/transport/TcpTest.h"
+#include "tests/support/tcp/TcpPeer.h"
 
 namespace {
 

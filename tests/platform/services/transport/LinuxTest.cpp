@@ -1,8 +1,8 @@
 // TCP against Linux's own, over a tap device, with socat as the listener.
 #include "platform/host/devices/TapAdapter.h"
-#include "tests/platform/services/transport/TcpTest.h"
 #include "tests/support/NetworkNamespace.h"
 #include "tests/support/PeerProcess.h"
+#include "tests/support/tcp/TcpPeer.h"
 
 namespace {
 

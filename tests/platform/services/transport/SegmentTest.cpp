@@ -1,6 +1,6 @@
 // TCP against segments written by the test: the handshake, sequence numbers that wrap, data out of order,
 // resets, and resending on the machine's clock.
-#include "tests/platform/services/transport/TcpTest.h"
+#include "tests/support/tcp/TcpPeer.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// A machine with TCP on one wire, a consumer of its TCPv4 protocol, and segments written by the test.
+// A consumer of the TCPv4 protocol and the segments of the other end, for the tests of TCP and its fuzz target.
 #pragma once
 
 #include <deque>

@@ -1,8 +1,8 @@
-// The consumer of the TCPv4 protocol and the other end's segments, for the tests of TCP.
+// The consumer of the TCPv4 protocol and the other end's segments.
 #include <stdexcept>
 
 #include "lib/base/Protocol.h"
-#include "tests/platform/services/transport/TcpTest.h"
+#include "tests/support/tcp/TcpPeer.h"
 
 namespace {
 
