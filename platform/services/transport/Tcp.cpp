@@ -31,9 +31,16 @@ UINT32 FragmentsLength(std::span<const EFI_TCP4_FRAGMENT_DATA> Fragments) {
   return Sum > MAX_UINT32 ? MAX_UINT32 : static_cast<UINT32>(Sum);
 }
 
-bool IsUsableFragmentTable(UINT32 Length, UINT32 Count, const EFI_TCP4_FRAGMENT_DATA* Table) {
-  return Length != 0 && Count != 0 && FragmentsLength(std::span(Table, Count)) == Length;
+// A token with an event and its data, whose fragments add up to their length.
+template <auto Data>
+bool IsUsableIoToken(const EFI_TCP4_IO_TOKEN* Token) {
+  if (Token == nullptr || Token->CompletionToken.Event == nullptr || Token->Packet.*Data == nullptr)
+    return false;
+  const auto& Packet = *(Token->Packet.*Data);
+  return Packet.DataLength != 0 && Packet.FragmentCount != 0 &&
+         FragmentsLength(std::span(Packet.FragmentTable, Packet.FragmentCount)) == Packet.DataLength;
 }
+using IoPacket = decltype(EFI_TCP4_IO_TOKEN::Packet);
 
 }  // namespace
 
@@ -240,10 +247,7 @@ EFI_STATUS TcpChild::Connect(EFI_TCP4_CONNECTION_TOKEN* Token) {
 }
 
 EFI_STATUS TcpChild::Transmit(EFI_TCP4_IO_TOKEN* Token) {
-  if (Token == nullptr || Token->CompletionToken.Event == nullptr || Token->Packet.TxData == nullptr)
-    return EFI_INVALID_PARAMETER;
-  const EFI_TCP4_TRANSMIT_DATA& Data = *Token->Packet.TxData;
-  if (!IsUsableFragmentTable(Data.DataLength, Data.FragmentCount, Data.FragmentTable))
+  if (!IsUsableIoToken<&IoPacket::TxData>(Token))
     return EFI_INVALID_PARAMETER;
   const RaisedTpl Lock(TPL_CALLBACK);
   if (!mIp)
@@ -277,10 +281,7 @@ void TcpChild::AdmitTransmits() {
 }
 
 EFI_STATUS TcpChild::Receive(EFI_TCP4_IO_TOKEN* Token) {
-  if (Token == nullptr || Token->CompletionToken.Event == nullptr || Token->Packet.RxData == nullptr)
-    return EFI_INVALID_PARAMETER;
-  const EFI_TCP4_RECEIVE_DATA& Data = *Token->Packet.RxData;
-  if (!IsUsableFragmentTable(Data.DataLength, Data.FragmentCount, Data.FragmentTable))
+  if (!IsUsableIoToken<&IoPacket::RxData>(Token))
     return EFI_INVALID_PARAMETER;
   const RaisedTpl Lock(TPL_CALLBACK);
   if (!mIp)
