@@ -101,15 +101,15 @@ EFI_STATUS TcpChild::Configure(const EFI_TCP4_CONFIG_DATA* Config) {
   const RaisedTpl Lock(TPL_CALLBACK);
   if (Config == nullptr)
     return Reset();
+  if (mIp)
+    return EFI_ACCESS_DENIED;  // Until it is reset.
   const EFI_TCP4_ACCESS_POINT& Point = Config->AccessPoint;
   if (!Point.ActiveFlag)
     return EFI_UNSUPPORTED;  // Only active opens are offered.
-  const UINT32 Remote = ToHostOrder(Point.RemoteAddress);
   // IPv4 judges the station address.
+  const UINT32 Remote = ToHostOrder(Point.RemoteAddress);
   if (Remote == 0 || Point.RemotePort == 0 || ClassifyIpv4Address(Remote) >= Ipv4Class::D)
     return EFI_INVALID_PARAMETER;
-  if (mIp)
-    return EFI_ACCESS_DENIED;  // Until it is reset.
   const EFI_STATUS Status = Open(*Config);
   if (EFI_ERROR(Status))
     Reset();

@@ -200,4 +200,65 @@ TEST_F(TcpOnWire, UnacknowledgedDataGoAgainWithBackOffUntilTheRetriesRunOut) {
   EXPECT_EQ(Status, EFI_ACCESS_DENIED);
 }
 
+TEST_F(TcpOnWire, AClosedWindowIsProbedUntilItOpens) {
+  TcpUser& User = Open();
+  Establish(User);
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Window = 0});
+  ASSERT_SUCCESS(User.Send(Pattern(3000)));
+  EXPECT_TRUE(Sent().empty());
+  RunFor(1100ms);
+  const TestSegment Probe = SentOne();
+  EXPECT_EQ(Probe.Sequence, mOurNext);
+  EXPECT_EQ(Probe.Payload, Octets{Pattern(1)});
+
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext + 1, .Window = 500});
+  size_t Carried = 0;
+  for (const TestSegment& Segment : Sent()) {
+    EXPECT_EQ(Segment.Sequence, mOurNext + 1 + Carried);
+    Carried += Segment.Payload.size();
+  }
+  EXPECT_EQ(Carried, 2000) << "as much as the window holds";
+}
+
+TEST_F(TcpOnWire, RefusesWhatItCannotServe) {
+  TcpUser& User = Open();
+  EFI_TCP4_PROTOCOL* const Tcp = User.Tcp;
+  Counted<EFI_TCP4_CONNECTION_TOKEN> Connect;
+  EFI_TCP4_CONFIG_DATA Passive{.AccessPoint = {.StationAddress = ToIpv4Address(kStation),
+                                               .SubnetMask = ToIpv4Address(kStationMask),
+                                               .RemoteAddress = ToIpv4Address(kNeighbour),
+                                               .RemotePort = kTargetPort}};
+  EXPECT_EQ(Tcp->Configure(Tcp, &Passive), EFI_ACCESS_DENIED) << "it is configured already";
+  EXPECT_SUCCESS(Tcp->Configure(Tcp, nullptr));
+  EXPECT_EQ(Tcp->Connect(Tcp, &Connect), EFI_NOT_STARTED);
+  EXPECT_EQ(Tcp->Configure(Tcp, &Passive), EFI_UNSUPPORTED) << "only active opens";
+  EFI_TCP4_CONFIG_DATA Nowhere = Passive;
+  Nowhere.AccessPoint.ActiveFlag = TRUE;
+  Nowhere.AccessPoint.RemotePort = 0;
+  EXPECT_EQ(Tcp->Configure(Tcp, &Nowhere), EFI_INVALID_PARAMETER);
+  Nowhere.AccessPoint.RemotePort = kTargetPort;
+  Nowhere.AccessPoint.RemoteAddress = ToIpv4Address(Ip4(224, 0, 0, 1));
+  EXPECT_EQ(Tcp->Configure(Tcp, &Nowhere), EFI_INVALID_PARAMETER);
+
+  ASSERT_SUCCESS(User.Configure({.Station = kStation, .Remote = kNeighbour, .RemotePort = kTargetPort}));
+  Establish(User);
+  EXPECT_EQ(Tcp->Connect(Tcp, &Connect), EFI_ACCESS_DENIED) << "connected already";
+  UINT8 Bytes[8]{};
+  EFI_TCP4_TRANSMIT_DATA Short{.DataLength = 9, .FragmentCount = 1, .FragmentTable = {{8, Bytes}}};
+  EFI_TCP4_TRANSMIT_DATA Empty{.DataLength = 8, .FragmentCount = 1, .FragmentTable = {{8, nullptr}}};
+  for (EFI_TCP4_TRANSMIT_DATA* const Data : {&Short, &Empty, static_cast<EFI_TCP4_TRANSMIT_DATA*>(nullptr)}) {
+    Counted<EFI_TCP4_IO_TOKEN> Token;
+    Token.Packet.TxData = Data;
+    EXPECT_EQ(Tcp->Transmit(Tcp, &Token), EFI_INVALID_PARAMETER);
+  }
+  EFI_TCP4_RECEIVE_DATA Rx{.DataLength = 8, .FragmentCount = 1, .FragmentTable = {{8, Bytes}}};
+  Counted<EFI_TCP4_IO_TOKEN> Twice;
+  Twice.Packet.RxData = &Rx;
+  ASSERT_SUCCESS(Tcp->Receive(Tcp, &Twice));
+  EXPECT_EQ(Tcp->Receive(Tcp, &Twice), EFI_ACCESS_DENIED) << "the token waits already";
+  EXPECT_SUCCESS(Tcp->Cancel(Tcp, &Twice.CompletionToken));
+  EXPECT_EQ(Twice.CompletionToken.Status, EFI_ABORTED);
+  EXPECT_EQ(Tcp->Cancel(Tcp, &Twice.CompletionToken), EFI_NOT_FOUND);
+}
+
 }  // namespace
