@@ -204,7 +204,7 @@ EFI_STATUS TcpChild::Reset() {
   mReceived = {};
   mAhead = {};
   mScratch = {};
-  mFinQueued = mFinReceived = false;
+  mFinQueued = mFinReceived = mIsClosing = false;
   mLocalPort = 0;
   return EFI_SUCCESS;
 }
@@ -252,7 +252,7 @@ EFI_STATUS TcpChild::Transmit(EFI_TCP4_IO_TOKEN* Token) {
   const RaisedTpl Lock(TPL_CALLBACK);
   if (!mIp)
     return EFI_NOT_STARTED;
-  if (mState == Tcp4StateClosed || mFinQueued || IsKnown(&Token->CompletionToken))
+  if (mState == Tcp4StateClosed || mIsClosing || IsKnown(&Token->CompletionToken))
     return EFI_ACCESS_DENIED;
   if (mTransmits.size() >= kMostTokens)
     return EFI_NOT_READY;
@@ -278,6 +278,7 @@ void TcpChild::AdmitTransmits() {
     mTransmits.Erase(0);
     Complete(Token.CompletionToken, Status);
   }
+  mFinQueued = mIsClosing;
 }
 
 EFI_STATUS TcpChild::Receive(EFI_TCP4_IO_TOKEN* Token) {
@@ -333,8 +334,11 @@ EFI_STATUS TcpChild::Close(EFI_TCP4_CLOSE_TOKEN* Token) {
   const RaisedTpl Lock(TPL_CALLBACK);
   if (!mIp)
     return EFI_NOT_STARTED;
-  if (mCloseToken != nullptr || (mFinQueued && !Token->AbortOnClose))
+  // An abort may overtake a close that is under way; nothing else may.
+  if (mCloseToken != nullptr && !Token->AbortOnClose)
     return EFI_ACCESS_DENIED;
+  if (mCloseToken != nullptr)
+    Complete(std::exchange(mCloseToken, nullptr)->CompletionToken, EFI_ABORTED);
   mCloseToken = Token;
   if (Token->AbortOnClose || mState == Tcp4StateSynSent || mState == Tcp4StateClosed) {
     if (mState != Tcp4StateClosed && mState != Tcp4StateSynSent)
@@ -342,12 +346,14 @@ EFI_STATUS TcpChild::Close(EFI_TCP4_CLOSE_TOKEN* Token) {
     Drop(EFI_ABORTED, EFI_SUCCESS);
     return EFI_SUCCESS;
   }
-  // What is queued is still sent, then the FIN behind it.
+  // A connection that both ends have closed already is closed at once.
+  if (mState == Tcp4StateTimeWait) {
+    Complete(std::exchange(mCloseToken, nullptr)->CompletionToken, EFI_SUCCESS);
+    return EFI_SUCCESS;
+  }
+  // What was given to send is still sent, then the FIN behind it.
+  mIsClosing = true;
   AdmitTransmits();
-  for (EFI_TCP4_IO_TOKEN* const Waiting : mTransmits)
-    Complete(Waiting->CompletionToken, EFI_ABORTED);
-  mTransmits.Clear();
-  mFinQueued = true;
   Output();
   return EFI_SUCCESS;
 }

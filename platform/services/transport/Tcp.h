@@ -119,6 +119,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   UINT32 mIss = 0, mSndUna = 0, mSndNxt = 0, mSndMax = 0, mSndWnd = 0, mSndWl1 = 0, mSndWl2 = 0;
   UINT32 mQueueSequence = 0;
   ByteQueue mSendQueue;
+  bool mIsClosing = false;  // Close was called; the FIN is queued once all that waits to be sent is in.
   bool mFinQueued = false;
   UINT8 mSndShift = 0, mRcvShift = 0;
   bool mOffersScale = false;

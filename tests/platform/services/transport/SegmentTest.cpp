@@ -200,6 +200,44 @@ TEST_F(TcpOnWire, UnacknowledgedDataGoAgainWithBackOffUntilTheRetriesRunOut) {
   EXPECT_EQ(Status, EFI_ACCESS_DENIED);
 }
 
+// With a send buffer of 2000 bytes, the third piece still waits for room when the close comes.
+TEST_F(TcpOnWire, ACloseSendsAllThatWasGivenFirst) {
+  EFI_TCP4_OPTION Small = TcpUser::kOption;
+  Small.SendBufferSize = 2000;
+  TcpUser& User = Open(Small);
+  Establish(User);
+  const Octets Data = Pattern(3000);
+  std::deque<Counted<EFI_TCP4_IO_TOKEN>> Tokens;
+  std::deque<EFI_TCP4_TRANSMIT_DATA> Pieces;
+  for (UINT32 Offset = 0; Offset < Data.size(); Offset += 1000) {
+    EFI_TCP4_TRANSMIT_DATA& Piece = Pieces.emplace_back(EFI_TCP4_TRANSMIT_DATA{.DataLength = 1000, .FragmentCount = 1});
+    Piece.FragmentTable[0] = {1000, const_cast<UINT8*>(Data.data() + Offset)};
+    Tokens.emplace_back().Packet.TxData = &Piece;
+    ASSERT_SUCCESS(User.Tcp->Transmit(User.Tcp, &Tokens.back()));
+  }
+  EXPECT_FALSE(Tokens.back().IsDone());
+  Counted<EFI_TCP4_CLOSE_TOKEN> Close;
+  ASSERT_SUCCESS(User.Tcp->Close(User.Tcp, &Close));
+  std::vector<TestSegment> Segments = Sent();
+  ASSERT_EQ(Segments.size(), 2);
+  EXPECT_EQ(Segments[1].Flags & TestSegment::kFin, 0) << "not before the last piece";
+
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext + 2000});
+  Segments = Sent();
+  ASSERT_EQ(Segments.size(), 1);
+  EXPECT_EQ(Segments[0].Sequence, mOurNext + 2000);
+  EXPECT_EQ(Segments[0].Payload, Octets(Data.begin() + 2000, Data.end()));
+  EXPECT_NE(Segments[0].Flags & TestSegment::kFin, 0);
+  for (const auto& Token : Tokens)
+    EXPECT_TRUE(Token.IsDone() && Token.CompletionToken.Status == EFI_SUCCESS);
+
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext + 3001, .Flags = TestSegment::kAck | TestSegment::kFin});
+  EXPECT_TRUE(Close.IsDone());
+  EXPECT_SUCCESS(Close.CompletionToken.Status);
+  EXPECT_EQ(User.State(), Tcp4StateTimeWait);
+  EXPECT_EQ(SentOne().Acknowledgement, mTheirNext + 1);
+}
+
 TEST_F(TcpOnWire, AClosedWindowIsProbedUntilItOpens) {
   TcpUser& User = Open();
   Establish(User);
