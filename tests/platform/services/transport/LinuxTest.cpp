@@ -17,7 +17,6 @@ struct TcpOnTap : MachineTest {
     REQUIRE_NAMESPACE(Namespace);
     Nic = Attach<TapAdapter>(Namespace.kTapName, 0).Handle();
     StartTransport(*this);
-    ASSERT_SUCCESS(SetConfigItem(Nic, Ip4Config2DataTypeManualAddress, {kOurs, kStationMask}));
   }
 
   const NetworkNamespace Namespace;
@@ -25,6 +24,7 @@ struct TcpOnTap : MachineTest {
 };
 
 TEST_F(TcpOnTap, LinuxEchoesAMegabyte) {
+  ASSERT_SUCCESS(SetConfigItem(Nic, Ip4Config2DataTypeManualAddress, {kOurs, kStationMask}));
   PeerProcess Echo({"socat", "-d", "-d", "TCP-LISTEN:" + std::to_string(kEchoPort) + ",reuseaddr", "EXEC:cat"});
   ASSERT_TRUE(Echo.WaitForOutput("listening")) << Echo.Output();
   TcpUser User(*this, Nic);
@@ -41,6 +41,20 @@ TEST_F(TcpOnTap, LinuxEchoesAMegabyte) {
   EXPECT_SUCCESS(User.Close(false));
   EXPECT_TRUE(User.State() == Tcp4StateTimeWait || User.State() == Tcp4StateClosed);
   EXPECT_SUCCESS(User.Tcp->Configure(User.Tcp, nullptr));
+}
+
+// As an initiator does it: the connection's address is its own, and the interface has none.
+TEST_F(TcpOnTap, AConnectionMayHaveAnAddressOfItsOwn) {
+  PeerProcess Echo({"socat", "-d", "-d", "TCP-LISTEN:" + std::to_string(kEchoPort) + ",reuseaddr", "EXEC:cat"});
+  ASSERT_TRUE(Echo.WaitForOutput("listening")) << Echo.Output();
+  TcpUser User(*this, Nic);
+  ASSERT_SUCCESS(User.Configure({.Station = Ip4(192, 168, 77, 50), .Remote = kLinux, .RemotePort = kEchoPort}));
+  ASSERT_SUCCESS(User.Connect()) << Echo.Output();
+  const Octets Data = Pattern(100'000);
+  ASSERT_SUCCESS(User.Send(Data));
+  EFI_STATUS Status;
+  EXPECT_TRUE(User.Receive(Data.size(), Status) == Data);
+  EXPECT_SUCCESS(User.Close(true));
 }
 
 }  // namespace
