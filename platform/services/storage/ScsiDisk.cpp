@@ -10,7 +10,6 @@ constexpr UINT64 kCommandTimeout = 30 * 10'000'000ULL;  // 30 seconds, in 100 ns
 constexpr int kMostAttempts = 3;                        // A unit attention or a becoming-ready answer is tried again.
 constexpr UINTN kMostBytesPerCommand = 1024 * 1024;
 constexpr UINT32 kMostBlocks10 = MAX_UINT16;
-constexpr UINTN kInquiryLength = 36;
 constexpr UINT32 kLargestBlockSize = 64 * 1024;
 
 template <class Cdb>
@@ -49,11 +48,35 @@ ScsiDisk::ScsiDisk(EFI_EXT_SCSI_PASS_THRU_PROTOCOL& PassThru, const UINT8* Targe
   PlatMemCopy(mTarget, Target, sizeof(mTarget));
 }
 
+ScsiDisk::Identity::Identity()
+    : EFI_DISK_INFO_PROTOCOL{.Interface = EFI_DISK_INFO_SCSI_INTERFACE_GUID,
+                             .Inquiry = Method<&Identity::Inquiry>,
+                             .Identify = Method<&Identity::Identify>,
+                             .SenseData = Method<&Identity::SenseData>,
+                             .WhichIde = kUnsupported} {}
+
+EFI_STATUS ScsiDisk::Identity::Inquiry(void* Buffer, UINT32* Size) {
+  if (Size == nullptr)
+    return EFI_INVALID_PARAMETER;
+  if (*Size < Length || Buffer == nullptr) {
+    *Size = Length;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  PlatMemCopy(Buffer, Data, Length);
+  *Size = Length;
+  return EFI_SUCCESS;
+}
+
+// A SCSI disk has no ATA identity, and keeps no sense data to hand out.
+EFI_STATUS ScsiDisk::Identity::Identify(void*, UINT32*) { return EFI_NOT_FOUND; }
+EFI_STATUS ScsiDisk::Identity::SenseData(void*, UINT32*, UINT8*) { return EFI_NOT_FOUND; }
+
 EFI_STATUS ScsiDisk::Probe() {
-  UINT8 Answer[kInquiryLength]{};
-  Command Inquiry(ScsiInquiryCdb{.Operation = kInquiry, .Length = sizeof(Answer)}, EFI_EXT_SCSI_DATA_DIRECTION_READ,
-                  Answer, sizeof(Answer));
+  UINT8* const Answer = mIdentity.Data;
+  Command Inquiry(ScsiInquiryCdb{.Operation = kInquiry, .Length = sizeof(mIdentity.Data)},
+                  EFI_EXT_SCSI_DATA_DIRECTION_READ, Answer, sizeof(mIdentity.Data));
   TRY(Run(Inquiry));
+  mIdentity.Length = Inquiry.Transferred;
   // The qualifier (the top three bits) says whether a unit is there at all.
   if (Inquiry.Transferred < 1 || Answer[0] != kDirectAccessDevice)
     return EFI_UNSUPPORTED;
@@ -112,6 +135,7 @@ EFI_STATUS ScsiDisk::Publish(EFI_HANDLE Controller, EFI_HANDLE Driver) {
                                        DevicePathNode({reinterpret_cast<const UINT8*>(Node), Length})));
   mPathInstalled = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, mPath.Raw()));
   mBlockIoInstalled = TRY(InstalledProtocol::Install<EFI_BLOCK_IO_PROTOCOL>(Handle(), this));
+  mIdentityInstalled = TRY(InstalledProtocol::Install<EFI_DISK_INFO_PROTOCOL>(Handle(), &mIdentity));
   mParent = TRY(OpenedProtocol<EFI_EXT_SCSI_PASS_THRU_PROTOCOL>::Open(Controller, Driver, Handle(),
                                                                       EFI_OPEN_PROTOCOL_BY_CHILD_CONTROLLER));
   return EFI_SUCCESS;
@@ -119,6 +143,7 @@ EFI_STATUS ScsiDisk::Publish(EFI_HANDLE Controller, EFI_HANDLE Driver) {
 
 EFI_STATUS ScsiDisk::Withdraw() {
   mParent = {};
+  TRY(mIdentityInstalled.Uninstall());
   TRY(mBlockIoInstalled.Uninstall());
   return mPathInstalled.Uninstall();
 }

@@ -1,10 +1,12 @@
-// A disk behind an extended SCSI pass-thru: one logical unit, read and written in blocks.
+// A disk behind an extended SCSI pass-thru: one logical unit, read and written in blocks, which tells what it is
+// through the disk information protocol.
 #pragma once
 
 #include "lib/base/DevicePath.h"
 #include "lib/base/List.h"
 #include "lib/base/Protocol.h"
 #include "uefi/protocol/BlockIo.h"
+#include "uefi/protocol/DiskInfo.h"
 #include "uefi/protocol/ExtScsiPassThru.h"
 
 class ScsiDisk : public EFI_BLOCK_IO_PROTOCOL, Pinned {
@@ -24,6 +26,19 @@ class ScsiDisk : public EFI_BLOCK_IO_PROTOCOL, Pinned {
  private:
   struct Command;
 
+  // What the unit answered to INQUIRY, for those who name disks.
+  class Identity : public EFI_DISK_INFO_PROTOCOL {
+   public:
+    Identity();
+    UINT8 Data[36]{};
+    UINT32 Length = 0;
+
+   private:
+    EFI_STATUS Inquiry(void* Buffer, UINT32* Size);
+    EFI_STATUS Identify(void* Buffer, UINT32* Size);
+    EFI_STATUS SenseData(void* Buffer, UINT32* Size, UINT8* Count);
+  };
+
   EFI_STATUS Reset(BOOLEAN ExtendedVerification);
   EFI_STATUS ReadBlocks(UINT32 MediaId, EFI_LBA Lba, UINTN BufferSize, void* Buffer);
   EFI_STATUS WriteBlocks(UINT32 MediaId, EFI_LBA Lba, UINTN BufferSize, const void* Buffer);
@@ -40,8 +55,10 @@ class ScsiDisk : public EFI_BLOCK_IO_PROTOCOL, Pinned {
   UINT8 mTarget[TARGET_MAX_BYTES];
   const UINT64 mLun;
   EFI_BLOCK_IO_MEDIA mMedia{};
+  Identity mIdentity;
   DevicePath mPath;
   InstalledProtocol mPathInstalled;
   InstalledProtocol mBlockIoInstalled;
+  InstalledProtocol mIdentityInstalled;
   OpenedProtocol<EFI_EXT_SCSI_PASS_THRU_PROTOCOL> mParent;
 };

@@ -7,6 +7,7 @@
 #include "tests/support/MachineTest.h"
 #include "uefi/DevicePath.h"
 #include "uefi/protocol/BlockIo.h"
+#include "uefi/protocol/DiskInfo.h"
 #include "uefi/protocol/ExtScsiPassThru.h"
 
 namespace {
@@ -113,8 +114,12 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
     };
     switch (Cdb[0]) {
       case 0x12: {
-        Bytes Data(36);
+        Bytes Data(36, ' ');
         Data[0] = Device.Type;
+        Data[1] = Data[2] = Data[3] = Data[5] = Data[6] = Data[7] = 0;
+        Data[4] = 31;
+        const std::string Names = "EXAMPLE DISK " + std::to_string(Lun);
+        std::copy(Names.begin(), Names.end(), Data.begin() + 8);
         return Answer(Data);
       }
       case 0x00: return EFI_SUCCESS;
@@ -184,15 +189,19 @@ class ScsiDisks : public MachineTest {
   }
 
   // The block device whose path ends in the unit's node.
-  EFI_BLOCK_IO_PROTOCOL* Disk(UINT16 Lun) {
-    for (const EFI_HANDLE Handle : LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid).value()) {
-      DevicePathNode Last = *PlatDevicePathFromHandle(Handle).begin();
-      for (const DevicePathNode Node : PlatDevicePathFromHandle(Handle))
+  EFI_HANDLE Handle(UINT16 Lun) {
+    for (const EFI_HANDLE Candidate : LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid).value()) {
+      DevicePathNode Last = *PlatDevicePathFromHandle(Candidate).begin();
+      for (const DevicePathNode Node : PlatDevicePathFromHandle(Candidate))
         Last = Node;
       if (const auto* Scsi = Last.As<SCSI_DEVICE_PATH>(); Scsi != nullptr && Scsi->Lun == Lun)
-        return Find<EFI_BLOCK_IO_PROTOCOL>(Handle);
+        return Candidate;
     }
     return nullptr;
+  }
+  EFI_BLOCK_IO_PROTOCOL* Disk(UINT16 Lun) {
+    const EFI_HANDLE Found = Handle(Lun);
+    return Found != nullptr ? Find<EFI_BLOCK_IO_PROTOCOL>(Found) : nullptr;
   }
 
   static Bytes Blocks(size_t Size, UINT8 Seed) {
@@ -220,6 +229,18 @@ TEST_F(ScsiDisks, EachDiskBecomesABlockDeviceOfItsGeometry) {
   EXPECT_EQ(Large->Media->LogicalBlocksPerPhysicalBlock, 8);
   EXPECT_TRUE(Small->Media->MediaPresent && !Small->Media->ReadOnly);
   EXPECT_EQ(Small->Media->IoAlign, 4);
+
+  // Its INQUIRY answer names it, as a boot manager describes a disk.
+  ASSERT_NE(Handle(1), nullptr);
+  auto* const Info = Find<EFI_DISK_INFO_PROTOCOL>(Handle(1));
+  ASSERT_NE(Info, nullptr);
+  EXPECT_EQ(Info->Interface, EFI_DISK_INFO_SCSI_INTERFACE_GUID);
+  char Inquiry[40]{};
+  UINT32 Size = 35;
+  EXPECT_EQ(Info->Inquiry(Info, Inquiry, &Size), EFI_BUFFER_TOO_SMALL);
+  EXPECT_EQ(Size, 36);
+  ASSERT_SUCCESS(Info->Inquiry(Info, Inquiry, &Size));
+  EXPECT_EQ(std::string(Inquiry + 8, 28), "EXAMPLE DISK 1              ");
 
   EXPECT_SUCCESS(gBS->DisconnectController(mController, nullptr, nullptr));
   EXPECT_TRUE(LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid).value_or(Vector<EFI_HANDLE>()).empty());
