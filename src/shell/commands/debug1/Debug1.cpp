@@ -1,12 +1,14 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/editor/Editor.h"
 
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
+    EditorMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
