@@ -2,6 +2,7 @@
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/commands/editor/Editor.h"
+#include "shell/commands/hexedit/Hexedit.h"
 
 namespace {
 
@@ -9,11 +10,13 @@ namespace {
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
     EditorMessages,
+    HexeditMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
+    {u"hexedit", CmdHexedit, HexeditText.Help, 0},
 };
 // clang-format on
 
