@@ -6,9 +6,12 @@
 #include "platform/host/devices/storage/Volume.h"
 #include "tests/support/shell/CommandTest.h"
 #include "uefi/protocol/BlockIo.h"
+#include "uefi/protocol/SimplePointer.h"
 #include "uefi/protocol/SimpleTextOutput.h"
 
 namespace {
+
+using namespace std::string_literals;
 
 const std::string kSixteen = "0123456789ABCDEF";
 constexpr UINTN kStatusRow = 24;
@@ -283,6 +286,33 @@ TEST_F(Hexedit, AFailedSaveKeepsTheOldFileAndTheChanges) {
     EXPECT_FALSE(Entry.path().filename().string().starts_with("KEPT")) << Entry.path();
 }
 
+// An allocation of an editing session fails, one in every few in turn. The editor goes on or ends with the reason, and
+// the file is the old one or the new one.
+TEST_F(Hexedit, FailedAllocationsLeaveTheFileWhole) {
+  constexpr UINT64 kStride = 7;
+  const std::string Changed = kSixteen + "\x12";
+  for (UINT64 Nth = 1;; Nth += kStride) {
+    WriteFile("a.bin", kSixteen);
+    Edit("a.bin");
+    const UINT64 Before = AllocationCount();
+    FailAllocation(Nth);
+    // Once the editor has ended, the rest of the keys would go to the shell.
+    for (const std::string& Keys : {Key::Down, "1"s, "2"s, Key::F2, Key::Enter, Key::F3, Key::F3, "n"s})
+      if (Title().starts_with("UEFI HEXEDIT"))
+        Answer(Keys);
+    FailAllocation(0);
+    const bool Struck = AllocationCount() - Before >= Nth;
+    Shell("");
+    ASSERT_TRUE(IsAtPrompt()) << Nth << Term().Rows();
+    const std::string Now = ReadFile("a.bin");
+    EXPECT_TRUE(Now == kSixteen || Now == Changed) << Nth;
+    if (!Struck) {
+      EXPECT_EQ(Now, Changed);
+      break;
+    }
+  }
+}
+
 TEST_F(Hexedit, LeavingAsksAboutChanges) {
   WriteFile("a.bin", "abc");
   Edit("a.bin");
@@ -515,6 +545,81 @@ TEST_F(HexeditInMemory, EnterAsksForARange) {
   EXPECT_EQ(Row(1), Line("00000000", "72 79 20 62 79 74 65 73", "ry bytes"));
   Answer(Key::Ctrl('m') + Key::Esc + Key::Ctrl('q'));
   EXPECT_TRUE(IsAtPrompt());
+}
+
+// A mouse on the test's side: each movement waits to be read, and the device's event tells so.
+class Mouse : public EFI_SIMPLE_POINTER_PROTOCOL {
+ public:
+  // At this resolution a cell of an 80 by 25 screen is 5 counts wide and 4 high.
+  static constexpr INT32 kCountsPerColumn = 5, kCountsPerRow = 4;
+
+  Mouse() : EFI_SIMPLE_POINTER_PROTOCOL{.Reset = [](auto...) { return EFI_SUCCESS; }, .GetState = OnGetState} {
+    Mode = &mMode;
+    EXPECT_SUCCESS(gBS->CreateEvent(EVT_NOTIFY_WAIT, TPL_NOTIFY, OnWaited, this, &WaitForInput));
+  }
+  ~Mouse() { gBS->CloseEvent(WaitForInput); }
+
+  void Move(INT32 Columns, INT32 Rows, bool Left) {
+    mStates.push_back({Columns * kCountsPerColumn, Rows * kCountsPerRow, 0, Left, false});
+  }
+
+ private:
+  static EFI_STATUS OnGetState(EFI_SIMPLE_POINTER_PROTOCOL* This, EFI_SIMPLE_POINTER_STATE* State) {
+    auto& States = static_cast<Mouse*>(This)->mStates;
+    if (States.empty())
+      return EFI_NOT_READY;
+    *State = States.front();
+    States.pop_front();
+    return EFI_SUCCESS;
+  }
+  static void OnWaited(EFI_EVENT Event, void* Context) {
+    if (!static_cast<Mouse*>(Context)->mStates.empty())
+      gBS->SignalEvent(Event);
+  }
+
+  EFI_SIMPLE_POINTER_MODE mMode{.ResolutionX = 8, .ResolutionY = 2, .LeftButton = true};
+  std::deque<EFI_SIMPLE_POINTER_STATE> mStates;
+};
+
+class HexeditWithMouse : public Hexedit {
+ protected:
+  HexeditWithMouse() { Install<EFI_SIMPLE_POINTER_PROTOCOL>(&Pointer); }
+  void Move(INT32 Columns, INT32 Rows, bool Left = false) {
+    Pointer.Move(Columns, Rows, Left);
+    Resume();
+  }
+
+  Mouse Pointer;
+};
+
+TEST_F(HexeditWithMouse, ClicksPlaceTheCursorAndDragsSelect) {
+  WriteFile("a.bin", kSixteen + "ghijklmnopqrstuv" + "wx");
+  Edit("a.bin");
+  // The mouse starts on the first digit, which shows in swapped colours.
+  EXPECT_TRUE(IsSwapped(1, 10, 10));
+  EXPECT_FALSE(IsSwapped(1, 11, 11));
+  // A click on the blank after a byte takes the next byte; one past the end of the last line its free place.
+  Move(2, 1, true);
+  Move(0, 0);
+  EXPECT_TRUE(IsSwapped(2, 12, 12));
+  EXPECT_FALSE(IsSwapped(1, 10, 10));
+  Answer("7");
+  Move(40, 1, true);
+  Move(0, 0);
+  Answer("1");
+
+  // A drag from the first byte to the third selects the three; Cut takes them.
+  Move(-42, -2, true);
+  Move(6, 0, true);
+  Move(0, 0);
+  EXPECT_TRUE(IsSwapped(1, 10, 17));
+  EXPECT_FALSE(IsSwapped(1, 18, 18));
+  Answer(Key::Ctrl('x'));
+  SaveAndExit();
+  EXPECT_EQ(ReadFile("a.bin"),
+            "3456789ABCDEF"
+            "g\x87ijklmnopqrstuv"
+            "wx\x01");
 }
 
 }  // namespace

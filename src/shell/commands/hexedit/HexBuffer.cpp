@@ -509,7 +509,7 @@ void HexBuffer::DrawCell(ScreenPlace Cell, bool UnderMouse) const {
     const UINT8 Byte = mBytes[(Line - 1) * kBytesPerLine + Under->Column - 1];
     Shown[0] = HexDigit(Under->High ? Byte >> 4 : Byte);
   }
-  const bool Swapped = UnderMouse != IsCellSelected(Cell.Row, Cell.Column);
+  const bool Swapped = UnderMouse || IsCellSelected(Cell.Row, Cell.Column);
   Put(Cell.Column, Cell.Row, Shown, Swapped ? mColours.Swapped : mColours.Normal);
 }
 
