@@ -15,8 +15,7 @@
 
 namespace {
 
-constexpr UINT64 kHighestAddress = MAX_UINT32;  // The memory buffer is addressed with 32 bits.
-constexpr UINTN kGapColumn = 34;                // The blank between the two halves of a line.
+constexpr UINTN kGapColumn = 34;  // The blank between the two halves of a line.
 constexpr UINTN kCharacterColumn = 60;
 constexpr UINTN kLineWidth = kCharacterColumn + HexBuffer::kBytesPerLine - 1;
 
@@ -122,7 +121,7 @@ FileState StateOfFile(const CHAR16* Name) {
 }
 
 HexBuffer::HexBuffer(const FrameSize& Size, Colours Attributes, EFI_CPU_IO2_PROTOCOL* CpuIo)
-    : mSize(Size), mRows(Size.Rows), mColours(Attributes) {
+    : mSize(Size), mColours(Attributes) {
   mMemory.CpuIo = CpuIo;
 }
 
@@ -159,15 +158,14 @@ UINT64 HexBuffer::SourceSize() const {
   }
 }
 
-void HexBuffer::TakeBytes(Buffer&& Bytes, HexSource Kind, bool Recover) {
+void HexBuffer::TakeBytes(Buffer&& Bytes, HexSource Kind) {
   mBytes = std::move(Bytes);
   mKind = Kind;
   mLine = mColumn = 1;
   mHigh = true;
   mDisplayRow = kFirstRow;
   mLowVisibleLine = 1;
-  if (!Recover)
-    mMouse = {kFirstRow, kFirstHexColumn};
+  mMouse = {kFirstRow, kFirstHexColumn};
   mModified = false;
   mRedrawAll = true;
 }
@@ -191,7 +189,7 @@ EFI_STATUS HexBuffer::ReadFileBytes(TextView Name) {
   TRY(SetHexFileName(Name));
   mFile.Size = Content->Bytes.size();
   mFile.ReadOnly = Content->ReadOnly;
-  TakeBytes(std::move(Content->Bytes), HexSource::kFile, false);
+  TakeBytes(std::move(Content->Bytes), HexSource::kFile);
   return EFI_SUCCESS;
 }
 
@@ -224,12 +222,12 @@ EFI_STATUS HexBuffer::ReadDiskBlocks(TextView Device, UINT64 First, UINT64 Count
   if (mDisk.Device != Device)
     ++mNameChanges;
   mDisk = {*std::move(Name), Media.BlockSize, Count, First};
-  TakeBytes(*std::move(Copy), HexSource::kDisk, false);
+  TakeBytes(*std::move(Copy), HexSource::kDisk);
   return EFI_SUCCESS;
 }
 
 EFI_STATUS HexBuffer::ReadMemoryRange(UINT64 Address, UINT64 Size) {
-  if (Size == 0 || Address > kHighestAddress || Size - 1 > kHighestAddress - Address) {
+  if (!IsAddressableRange(Address, Size)) {
     SetStatusText(u"Invalid parameter");
     return EFI_LOAD_ERROR;
   }
@@ -245,7 +243,7 @@ EFI_STATUS HexBuffer::ReadMemoryRange(UINT64 Address, UINT64 Size) {
   }
   mMemory.Offset = Address;
   mMemory.Size = Size;
-  TakeBytes(*std::move(Bytes), HexSource::kMemory, false);
+  TakeBytes(*std::move(Bytes), HexSource::kMemory);
   return EFI_SUCCESS;
 }
 
@@ -516,7 +514,7 @@ void HexBuffer::DrawCell(ScreenPlace Cell, bool UnderMouse) const {
 void HexBuffer::DrawHexMouseCells(const HexSnapshot& Before) const {
   if (!mHasPointer)
     return;
-  if (Before.Mouse != mMouse && Before.Mouse.Row >= kFirstRow && Before.Mouse.Row < mRows)
+  if (Before.Mouse != mMouse && Before.Mouse.Row >= kFirstRow && Before.Mouse.Row < mSize.Rows)
     DrawCell(Before.Mouse, false);
   DrawCell(mMouse, true);
 }
@@ -529,11 +527,11 @@ void HexBuffer::RedrawHexArea(const HexSnapshot& Before, bool Dragging) {
     const UINT64 NewEnd = mSelectionEnd != 0 ? mSelectionEnd : mSelectionStart;
     const UINT64 FirstLine = (std::min(OldEnd, NewEnd) - 1) / kBytesPerLine + 1;
     const UINT64 LastLine = (std::max(OldEnd, NewEnd) - 1) / kBytesPerLine + 1;
-    for (UINTN Row = kFirstRow; Row < mRows; ++Row)
+    for (UINTN Row = kFirstRow; Row < mSize.Rows; ++Row)
       if (const UINTN Line = Row + mLowVisibleLine - kFirstRow; Line >= FirstLine && Line <= LastLine)
         DrawHexLine(Line, Row, true);
   } else if (mRedrawAll || !SameView) {
-    for (UINTN Row = kFirstRow; Row < mRows; ++Row) {
+    for (UINTN Row = kFirstRow; Row < mSize.Rows; ++Row) {
       const UINTN Line = Row + mLowVisibleLine - kFirstRow;
       Line <= LineCount() ? DrawHexLine(Line, Row, false) : BlankRow(Row);
     }

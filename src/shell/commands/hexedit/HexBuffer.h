@@ -67,6 +67,12 @@ class HexBuffer {
   static constexpr UINTN kLastHexColumn = 57;
   static constexpr UINTN kFirstRow = 2;
 
+  // Memory is edited through 32-bit addresses: the whole range must lie below 4 GiB.
+  static constexpr bool IsAddressableRange(UINT64 Address, UINT64 Size) {
+    constexpr UINT64 kHighestAddress = MAX_UINT32;
+    return Size != 0 && Address <= kHighestAddress && Size - 1 <= kHighestAddress - Address;
+  }
+
   struct Colours {
     UINTN Normal, Swapped;
   };
@@ -116,7 +122,7 @@ class HexBuffer {
   UINTN BytesOnLine(UINTN Line) const;
   ScreenPlace Display() const { return {mDisplayRow, DisplayColumn(mColumn, mHigh)}; }
   UINTN LowVisibleLine() const { return mLowVisibleLine; }
-  UINTN AreaRows() const { return mRows - 2; }
+  UINTN AreaRows() const { return mSize.AreaRows(); }
 
   void MoveHexCursor(UINTN Line, UINTN Column, bool High);
   void MoveToIndex(UINTN Index, bool High = true);
@@ -158,7 +164,7 @@ class HexBuffer {
   EFI_STATUS ReadFileBytes(TextView Name);
   EFI_STATUS ReadDiskBlocks(TextView Device, UINT64 First, UINT64 Count);
   EFI_STATUS ReadMemoryRange(UINT64 Address, UINT64 Size);
-  void TakeBytes(Buffer&& Bytes, HexSource Kind, bool Recover);
+  void TakeBytes(Buffer&& Bytes, HexSource Kind);
   EFI_STATUS SetHexFileName(TextView Name);
 
   EFI_STATUS SaveFile(TextView Name);
@@ -173,7 +179,6 @@ class HexBuffer {
   void DrawCell(ScreenPlace Cell, bool UnderMouse) const;
 
   FrameSize mSize;
-  UINTN mRows;
   Colours mColours;
 
   HexSource mKind = HexSource::kNone;

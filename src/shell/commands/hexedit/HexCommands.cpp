@@ -13,7 +13,6 @@ constexpr UINTN kNameLimit = 100;
 constexpr UINTN kBlockNumberLimit = 16;
 constexpr UINTN kBlockCountLimit = 8;
 constexpr UINTN kShownNameLength = 50;
-constexpr UINT64 kHighestAddress = MAX_UINT32;
 constexpr CHAR16 kLeaveHelp = 23;  // Ctrl-W
 
 constexpr TextView kSaveModified = u"Buffer modified. Save (Yes/No/Cancel) ? ";
@@ -237,7 +236,7 @@ EFI_STATUS HexEditor::OpenMemory() {
   Result<UINT64> Size = Offset ? AskForNumber(u"Buffer Size: ", kOffsetLimit, true) : Failure(Offset.error());
   if (!Size)
     return Size.error() == EFI_NOT_READY ? EFI_SUCCESS : Size.error();
-  if (*Offset > kHighestAddress || *Size - 1 > kHighestAddress - *Offset) {
+  if (!HexBuffer::IsAddressableRange(*Offset, *Size)) {
     SetStatusText(u"Invalid parameter");
     return EFI_LOAD_ERROR;
   }

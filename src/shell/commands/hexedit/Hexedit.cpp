@@ -8,8 +8,6 @@
 
 namespace {
 
-constexpr UINT64 kHighestAddress = MAX_UINT32;
-
 // The running editor, for the commands that the key tables reach.
 constinit HexEditor* mEditor = nullptr;
 
@@ -70,10 +68,10 @@ Result<HexSourceRequest> RequestOfArguments(const Invocation& Call, Text& Storag
     TRY(Exactly(2));
     const UINT64 Address = TRY(Number(1, u"-m"));
     const UINT64 Size = TRY(Number(2, u"-m"));
-    // The whole range must lie below 4 GiB, as at the editor's own question.
-    if (Address > kHighestAddress)
+    // Refused here as at the editor's own question, and not cut to 32 bits.
+    if (!HexBuffer::IsAddressableRange(Address, 1))
       return Call.InvalidArgument(Call[1]);
-    if (Size == 0 || Size - 1 > kHighestAddress - Address)
+    if (!HexBuffer::IsAddressableRange(Address, Size))
       return Call.InvalidArgument(Call[2]);
     return HexSourceRequest{HexSource::kMemory, {}, Address, Size};
   }
