@@ -19,6 +19,8 @@ const std::string kHelpField = "|OVR|   Help: Ctrl-E";
 
 class Hexedit : public CommandTest {
  protected:
+  using CommandTest::CommandTest;
+
   // Starts the editor. What it gives is what the shell printed, which is the screen while the editor runs.
   std::string Edit(std::string_view Arguments) { return Shell("hexedit " + std::string(Arguments)); }
 
@@ -37,6 +39,13 @@ class Hexedit : public CommandTest {
   void SaveAndExit() {
     Answer(Key::Ctrl('s') + Key::Enter + Key::Ctrl('q'));
     EXPECT_TRUE(IsAtPrompt()) << Term().Rows();
+  }
+
+  // The lines of bytes stop before the last column, where a console would go on to the next row, and nothing
+  // scrolls.
+  void ExpectLinesInBounds() {
+    for (const std::string& Overrun : Term().Overruns)
+      EXPECT_FALSE(Overrun.starts_with("scrolled") || Overrun.starts_with("wrapped after: 000000")) << Overrun;
   }
 
   // Whether every cell of a row from First to Last has the swapped colours of the bars.
@@ -65,6 +74,7 @@ TEST_F(Hexedit, ShowsOffsetsDigitsAndCharacters) {
   EXPECT_EQ(Row(3), "");
   EXPECT_EQ(Status(), "2 Lines Read");
   EXPECT_TRUE(Row(kStatusRow).ends_with(kHelpField));
+  ExpectLinesInBounds();
   Answer(Key::Ctrl('q'));
   EXPECT_TRUE(IsAtPrompt());
   EXPECT_EQ(LastError(), SHELL_SUCCESS);
@@ -417,7 +427,32 @@ TEST_F(Hexedit, HelpShowsTheKeys) {
   Answer(Key::Ctrl('w'));
   EXPECT_EQ(Row(1), Line("00000000", "30 31 32 33 34 35 36 37  38 39 41 42 43 44 45 46", kSixteen));
   EXPECT_EQ(Row(5), "");
+  ExpectLinesInBounds();
   Answer(Key::Ctrl('q'));
+  EXPECT_TRUE(IsAtPrompt());
+}
+
+class HexeditOnANarrowScreen : public Hexedit {
+ protected:
+  HexeditOnANarrowScreen() : Hexedit(TestMachineOptions{.Screen = ScreenSize{40, 10}}) {}
+};
+
+// What does not fit is cut at the right edge, and the screen never wraps or scrolls.
+TEST_F(HexeditOnANarrowScreen, ShowsWhatFits) {
+  std::string Bytes;
+  for (int Index = 0; Index < 200; ++Index)
+    Bytes += static_cast<char>('A' + Index % 26);
+  WriteFile("a.bin", Bytes);
+  Edit("a.bin");
+  EXPECT_EQ(Row(1), "00000000 41 42 43 44 45 46 47 48  49 4A");
+  Answer(Key::PageDown + Key::PageDown + "4" + Key::End + Key::Ctrl('e'));
+  Answer(Key::Ctrl('w'));
+  // The second page shows lines 9 to 16, of which the last three do not exist.
+  EXPECT_EQ(Row(1), "00000080 59 5A 41 42 43 44 45 46  47 48");
+  EXPECT_EQ(Row(5), "000000C0 B4 4C 4D 4E 4F 50 51 52");
+  EXPECT_EQ(Row(6), "");
+  ExpectLinesInBounds();
+  Answer(Key::Ctrl('q') + "n");
   EXPECT_TRUE(IsAtPrompt());
 }
 

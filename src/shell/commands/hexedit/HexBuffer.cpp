@@ -450,9 +450,16 @@ HexSnapshot HexBuffer::SnapshotHexState() const {
           mColumn, mHigh,        mLowVisibleLine, mMouse,       mSelectionStart, mSelectionEnd};
 }
 
-void HexBuffer::BlankRow(UINTN Row) const {
-  gST->ConOut->SetAttribute(gST->ConOut, mColours.Normal);
-  BlankScreenRow(Row - 1, mSize);
+// From Column to the last column but one: a console moves to the next row after it writes in the last.
+void HexBuffer::BlankFrom(UINTN Column, UINTN Row) const {
+  static constexpr TextView kBlanks = u"                                                                ";
+  CHAR16 Piece[kBlanks.size() + 1];
+  for (; Column < mSize.Columns; Column += kBlanks.size()) {
+    const UINTN Count = std::min(kBlanks.size(), mSize.Columns - Column);
+    std::ranges::copy(kBlanks.substr(0, Count), Piece);
+    Piece[Count] = 0;
+    Put(Column, Row, Piece, mColours.Normal);
+  }
 }
 
 // The offset, the hexadecimal column with the selection in swapped colours, then the characters.
@@ -479,8 +486,10 @@ void HexBuffer::DrawHexLine(UINTN Line, UINTN Row, bool Dragging) const {
       To = Column;
     }
   const UINTN First = Dragging ? kFirstHexColumn : 1;
-  const UINTN Last = Dragging ? kLastHexColumn + 1 : kLineWidth;
+  // A narrow screen shows what fits, and the console never wraps.
+  const UINTN Last = std::min(Dragging ? kLastHexColumn + 1 : kLineWidth, mSize.Columns - 1);
   const auto PutRun = [&](UINTN RunFrom, UINTN RunTo, UINTN Attribute) {
+    RunTo = std::min(RunTo, Last);
     if (RunFrom > RunTo)
       return;
     const CHAR16 Kept = std::exchange(Cells[RunTo], 0);
@@ -495,13 +504,14 @@ void HexBuffer::DrawHexLine(UINTN Line, UINTN Row, bool Dragging) const {
     PutRun(To + 1, Last, mColours.Normal);
   }
   // Whatever stood beyond the line, such as the help, goes.
-  static constexpr TextView kBlanks = u"                                                                ";
-  for (UINTN Column = kLineWidth; !Dragging && Column < mSize.Columns; Column += kBlanks.size())
-    PutTextAt(Column, Row - 1, kBlanks, mSize);
+  if (!Dragging)
+    BlankFrom(kLineWidth + 1, Row);
 }
 
 void HexBuffer::DrawCell(ScreenPlace Cell, bool UnderMouse) const {
   const UINTN Line = Cell.Row + mLowVisibleLine - kFirstRow;
+  if (Cell.Column >= mSize.Columns)
+    return;
   CHAR16 Shown[2] = {u' ', 0};
   if (const auto Under = MapColumnToByte(Cell.Column); Under && Under->Column <= BytesOnLine(Line)) {
     const UINT8 Byte = mBytes[(Line - 1) * kBytesPerLine + Under->Column - 1];
@@ -533,7 +543,7 @@ void HexBuffer::RedrawHexArea(const HexSnapshot& Before, bool Dragging) {
   } else if (mRedrawAll || !SameView) {
     for (UINTN Row = kFirstRow; Row < mSize.Rows; ++Row) {
       const UINTN Line = Row + mLowVisibleLine - kFirstRow;
-      Line <= LineCount() ? DrawHexLine(Line, Row, false) : BlankRow(Row);
+      Line <= LineCount() ? DrawHexLine(Line, Row, false) : BlankFrom(1, Row);
     }
   } else if (mLineToRedraw != 0) {
     DrawHexLine(mLineToRedraw, mLineToRedraw - mLowVisibleLine + kFirstRow, false);

@@ -174,7 +174,7 @@ class HexBuffer {
   Result<Buffer> BytesOfSize(UINT64 Size) const;
 
   void DrawHexLine(UINTN Line, UINTN Row, bool Dragging) const;
-  void BlankRow(UINTN Row) const;
+  void BlankFrom(UINTN Column, UINTN Row) const;
   void DrawHexMouseCells(const HexSnapshot& Before) const;
   void DrawCell(ScreenPlace Cell, bool UnderMouse) const;
 

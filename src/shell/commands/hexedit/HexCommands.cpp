@@ -14,6 +14,7 @@ constexpr UINTN kBlockNumberLimit = 16;
 constexpr UINTN kBlockCountLimit = 8;
 constexpr UINTN kShownNameLength = 50;
 constexpr CHAR16 kLeaveHelp = 23;  // Ctrl-W
+constexpr UINTN kBackgroundBits = 0x70;
 
 constexpr TextView kSaveModified = u"Buffer modified. Save (Yes/No/Cancel) ? ";
 
@@ -282,11 +283,12 @@ EFI_STATUS HexEditor::Help() {
       kBlank,
       kRule,
   };
-  gST->ConOut->SetAttribute(gST->ConOut, (mAttribute & 0x70) | EFI_YELLOW);
+  // Each row is filled to the last column but one, where the console would go on to the next row.
+  gST->ConOut->SetAttribute(gST->ConOut, (mAttribute & kBackgroundBits) | EFI_YELLOW);
   for (UINTN Row = 1; Row < mSize.LastRow(); ++Row) {
-    BlankScreenRow(Row, mSize);
-    if (Row - 1 < std::size(kPage))
-      PutTextAt(0, Row, TRY(LookupHiiString(mStrings, kPage[Row - 1])), mSize);
+    Text Shown = Row - 1 < std::size(kPage) ? TRY(LookupHiiString(mStrings, kPage[Row - 1])) : Text();
+    Shown.Truncate(mSize.Columns - 1).Append(u' ', mSize.Columns - 1 - std::min(Shown.size(), mSize.Columns - 1));
+    PutTextAt(0, Row, TRY(std::move(Shown)), mSize);
   }
   gST->ConOut->SetAttribute(gST->ConOut, mAttribute);
   while (TRY(WaitForEditorKey()).UnicodeChar != kLeaveHelp)
