@@ -1,6 +1,7 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/edit/Edit.h"
 #include "shell/commands/editor/Editor.h"
 
 namespace {
@@ -9,11 +10,13 @@ namespace {
 constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
     EditorMessages,
+    EditMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
+    {u"edit", CmdEdit, EditText.Help, 0},
 };
 // clang-format on
 
