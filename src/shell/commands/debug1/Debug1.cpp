@@ -1,6 +1,7 @@
 // The table of the Debug1 set: its strings and its commands.
 #include "shell/commands/debug1/Debug1.h"
 #include "shell/commands/debug1/Dumps.h"
+#include "shell/commands/edit/Edit.h"
 #include "shell/commands/editor/Editor.h"
 #include "shell/commands/hexedit/Hexedit.h"
 
@@ -11,12 +12,14 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     DumpMessages,
     EditorMessages,
     HexeditMessages,
+    EditMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
     {u"dmem", CmdDmem, DumpText.DmemHelp, 0},
     {u"dblk", CmdDblk, DumpText.DblkHelp, 0},
     {u"hexedit", CmdHexedit, HexeditText.Help, 0},
+    {u"edit", CmdEdit, EditText.Help, 0},
 };
 // clang-format on
 

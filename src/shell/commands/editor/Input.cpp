@@ -2,6 +2,7 @@
 #include "shell/commands/editor/Input.h"
 
 #include "lib/base/Protocol.h"
+#include "shell/core/ShellState.h"
 #include "uefi/protocol/SimplePointer.h"
 
 namespace {
@@ -56,9 +57,11 @@ Result<std::optional<EFI_INPUT_KEY>> WaitForEditorInput(const EditorPointer* Poi
     TRY(gBS->WaitForEvent(Count, Events, &Index));
     if (Index == 1)
       return std::optional<EFI_INPUT_KEY>();
-    // A read that fails is tried again at the next waking.
-    if (EFI_INPUT_KEY Key{}; gST->ConIn->ReadKeyStroke(gST->ConIn, &Key) == EFI_SUCCESS)
+    // A read that fails is tried again at the next waking. Ctrl-S is a command here, and must not hold the screen.
+    if (EFI_INPUT_KEY Key{}; gST->ConIn->ReadKeyStroke(gST->ConIn, &Key) == EFI_SUCCESS) {
+      ShellInfoObject.OutputHalted = false;
       return Key;
+    }
   }
   return Failure(EFI_END_OF_FILE);
 }

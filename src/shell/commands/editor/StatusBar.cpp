@@ -25,7 +25,12 @@ void FreeStatusText() {
   mNeedsRefresh = mMessageChanged = false;
 }
 
-void RequestStatusRefresh() { mNeedsRefresh = true; }
+// The message of the key before goes at once, so that whoever handles this key can tell whether it left one.
+void RequestStatusRefresh() {
+  if (!mMessageChanged)
+    mMessage.Clear();
+  mNeedsRefresh = true;
+}
 
 void DrawStatusBar(const FrameSize& Size, UINTN FileRow, UINTN FileColumn, bool InsertMode) {
   if (mNeedsRefresh && !mMessageChanged)

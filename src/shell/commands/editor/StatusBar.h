@@ -11,7 +11,7 @@ EFI_STATUS SetStatusText(TextView Message);
 TextView StatusText();
 void FreeStatusText();
 
-// The editors call this at every key, so that a message of the key before goes.
+// The editors call this at every key: the message of the key before goes, unless it was set since the last draw.
 void RequestStatusRefresh();
 
 // Draws the bar when a refresh was asked for or the message changed since the last draw; otherwise draws nothing.
