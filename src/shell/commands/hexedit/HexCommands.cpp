@@ -22,15 +22,9 @@ constexpr TextView kSaveModified = u"Buffer modified. Save (Yes/No/Cancel) ? ";
 
 // --- Questions
 
-Result<Text> HexEditor::Ask(TextView Question, UINTN Limit) {
-  Result<Text> Answer = AskForText(Question, Limit, mSize);
-  ForgetPauseKey();
-  return Answer;
-}
-
 Result<Text> HexEditor::AskUntilAnswered(TextView Question, UINTN Limit) {
   for (;;) {
-    Text Answer = TRY(Ask(Question, Limit));
+    Text Answer = TRY(AskForText(Question, Limit, mSize));
     if (!Answer.empty())
       return Answer;
   }
@@ -46,7 +40,6 @@ Result<UINT64> HexEditor::AskForNumber(TextView Question, UINTN Limit, bool NonZ
 
 Result<CHAR16> HexEditor::AskYesNoCancel(TextView Question) {
   const Result<CHAR16> Letter = AskForLetter(Question, u"YNC", mSize);
-  ForgetPauseKey();
   if (!Letter && Letter.error() == EFI_NOT_READY)
     return u'C';
   return Letter;
@@ -150,7 +143,7 @@ EFI_STATUS HexEditor::SaveBuffer() {
   Text Question = TRY(Format(u"File to Save: [%s]", Own));
   if (Question.size() >= kShownNameLength)
     TRY(Question.Truncate(kShownNameLength - 4).Append(u"...]"));
-  Result<Text> Answer = Ask(Question, kNameLimit);
+  Result<Text> Answer = AskForText(Question, kNameLimit, mSize);
   if (!Answer)
     return Answer.error() == EFI_NOT_READY ? EFI_SUCCESS : Answer.error();
   Text Name = *std::move(Answer);
@@ -291,9 +284,8 @@ EFI_STATUS HexEditor::Help() {
     PutTextAt(0, Row, TRY(std::move(Shown)), mSize);
   }
   gST->ConOut->SetAttribute(gST->ConOut, mAttribute);
-  while (TRY(WaitForEditorKey()).UnicodeChar != kLeaveHelp)
-    ForgetPauseKey();
-  ForgetPauseKey();
+  while (TRY(WaitForEditorKey()).UnicodeChar != kLeaveHelp) {
+  }
   mBuffer.RequestFullRedraw();
   return EFI_SUCCESS;
 }

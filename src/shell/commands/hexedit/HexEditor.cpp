@@ -2,7 +2,6 @@
 #include "shell/commands/hexedit/HexEditor.h"
 
 #include "lib/base/Strings.h"
-#include "shell/core/ShellState.h"
 
 namespace {
 
@@ -10,9 +9,6 @@ constexpr UINTN kHalfLine = HexBuffer::kBytesPerLine / 2;
 constexpr UINTN kGapColumn = 34;
 
 }  // namespace
-
-// Ctrl-S is Save here, not the shell's pause, which would hold the next drawing until yet another key.
-void ForgetPauseKey() { ShellInfoObject.OutputHalted = false; }
 
 HexEditor::HexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCOL* CpuIo, EFI_HII_HANDLE Strings)
     : mSize(Size),
@@ -30,7 +26,6 @@ EFI_STATUS HexEditor::Run(const HexSourceRequest& Source) {
   while (!mExit && !mOutOfResources) {
     Before = mBuffer.SnapshotHexState();
     const std::optional<EFI_INPUT_KEY> Key = TRY(WaitForEditorInput(&mPointer));
-    ForgetPauseKey();
     if (const auto Motion = mPointer.Read(mSize))
       FollowPointer(*Motion);
     if (Key) {

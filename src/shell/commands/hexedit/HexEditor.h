@@ -4,9 +4,6 @@
 #include "shell/commands/editor/Editor.h"
 #include "shell/commands/hexedit/HexBuffer.h"
 
-// The editor reads keys of its own, and so takes them from the shell's pause.
-void ForgetPauseKey();
-
 class HexEditor : Pinned {
  public:
   HexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCOL* CpuIo, EFI_HII_HANDLE Strings);
@@ -47,7 +44,6 @@ class HexEditor : Pinned {
   void DrawTitle();
 
   // The questions. Esc is EFI_NOT_READY.
-  Result<Text> Ask(TextView Question, UINTN Limit);
   Result<Text> AskUntilAnswered(TextView Question, UINTN Limit);
   Result<UINT64> AskForNumber(TextView Question, UINTN Limit, bool NonZero);
   // Yes, No or Cancel; Esc counts as Cancel.
