@@ -515,6 +515,14 @@ TEST_F(HexeditOnDisk, RangesMustLieOnTheMedium) {
     }
   }
   Expect({{"hexedit -d blk9: 0 1", "Cannot Find Device\n", SHELL_UNSUPPORTED}});
+
+  // On a medium big enough for any range, a byte count that passes 64 bits is refused all the same.
+  EFI_BLOCK_IO_MEDIA& Media = *Find<EFI_BLOCK_IO_PROTOCOL>(Drive->Handle())->Media;
+  const EFI_BLOCK_IO_MEDIA Real = Media;
+  Media.BlockSize = 1u << 28;
+  Media.LastBlock = MAX_UINT64 - 1;
+  Expect({{"hexedit -d blk0: 0 0x1000000000", "Invalid Offset + Size\n", SHELL_UNSUPPORTED}});
+  Media = Real;
 }
 
 TEST_F(HexeditOnDisk, TabAsksForABlockDevice) {
