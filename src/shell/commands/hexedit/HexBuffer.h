@@ -77,7 +77,7 @@ class HexBuffer {
     UINTN Normal, Swapped;
   };
 
-  // The screen has Rows rows and Columns columns; the editing area is rows 2 to Rows - 1.
+  // The lines stand on rows 2 to Size.Rows - 1. Normal is the console's attribute, and Swapped that of the bars.
   HexBuffer(const FrameSize& Size, Colours Attributes, EFI_CPU_IO2_PROTOCOL* CpuIo);
 
   // --- The sources. Each failure sets the status text and leaves the buffer as it was.
@@ -99,7 +99,6 @@ class HexBuffer {
 
   UINTN CountHexBytes() const { return mBytes.size(); }
   UINTN LineCount() const { return mBytes.size() / kBytesPerLine + 1; }
-  ConstByteSpan Bytes() const { return mBytes; }
   bool IsModified() const { return mModified; }
   void MarkModified() { mModified = true; }
 
@@ -121,7 +120,6 @@ class HexBuffer {
   bool IsAtFreeEnd() const { return CursorIndex() >= mBytes.size(); }
   UINTN BytesOnLine(UINTN Line) const;
   ScreenPlace Display() const { return {mDisplayRow, DisplayColumn(mColumn, mHigh)}; }
-  UINTN LowVisibleLine() const { return mLowVisibleLine; }
   UINTN AreaRows() const { return mSize.AreaRows(); }
 
   void MoveHexCursor(UINTN Line, UINTN Column, bool High);
@@ -157,9 +155,6 @@ class HexBuffer {
   void RedrawHexArea(const HexSnapshot& Before, bool Dragging = false);
   void PlaceHexCursor() const;
 
-  // How many times the name of the buffer changed, for the title bar.
-  UINTN NameChanges() const { return mNameChanges; }
-
  private:
   EFI_STATUS ReadFileBytes(TextView Name);
   EFI_STATUS ReadDiskBlocks(TextView Device, UINT64 First, UINT64 Count);
@@ -170,7 +165,7 @@ class HexBuffer {
   EFI_STATUS SaveFile(TextView Name);
   EFI_STATUS SaveDisk();
   EFI_STATUS SaveMemory();
-  // The bytes padded with zeros or cut to Size, as a disk or memory range wants them.
+  // The bytes padded with zeros or cut to Size, as a memory range wants them.
   Result<Buffer> BytesOfSize(UINT64 Size) const;
 
   void DrawHexLine(UINTN Line, UINTN Row, bool Dragging) const;
@@ -185,7 +180,7 @@ class HexBuffer {
   HexFileSource mFile;
   HexDiskSource mDisk;
   HexMemorySource mMemory;
-  UINTN mNameChanges = 0;
+  UINTN mNameChanges = 0;  // For the title bar, which shows the name.
 
   Buffer mBytes;
   bool mModified = false;
