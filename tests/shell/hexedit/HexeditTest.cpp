@@ -114,23 +114,15 @@ TEST_F(Hexedit, KeysMoveTheCursorAndDigitsChangeBytes) {
       {Key::End + "93", "0123456789ABCDEisH"},        // End of a whole line is its last low digit.
       {Key::Down + Key::End + "AB", Start + "\xAB"},  // End of a short line is the free place after it.
       {Key::Down + Key::Left + "0", "0123456789ABCDE`GH"},
-      {Key::Right + Key::Right + Key::Home + "5",
-       "\x05"
-       "123456789ABCDEFGH"},
+      {Key::Right + Key::Right + Key::Home + "5", "\x05" + Start.substr(1)},
       {Key::PageDown + "0", kSixteen + "pH"},
-      {Key::PageDown + Key::PageUp + "2",
-       "\x02"
-       "123456789ABCDEFGH"},
+      {Key::PageDown + Key::PageUp + "2", "\x02" + Start.substr(1)},
       {Key::Delete, "123456789ABCDEFGH"},
-      {Key::Backspace + Key::Left + "3",
-       "\x03"
-       "123456789ABCDEFGH"},  // Nothing before the first byte.
+      {Key::Backspace + Key::Left + "3", "\x03" + Start.substr(1)},  // Nothing before the first byte.
       {Key::Down + Key::End + Key::Backspace, kSixteen + "G"},
       {Key::Down + Key::End + Key::Delete + Key::Right + "1", Start + "\x01"},  // Nothing at or past the free end.
       // Enter asks for memory to open, and Esc leaves the question.
-      {Key::Right + "zx" + Key::Enter + Key::Tab + Key::Esc + "6",
-       "0\x16"
-       "23456789ABCDEFGH"},
+      {Key::Right + "zx" + Key::Enter + Key::Tab + Key::Esc + "6", "0\x16" + Start.substr(2)},
   };
   for (const auto& [Keys, Saved] : Cases) {
     WriteFile("a.bin", Start);
@@ -209,9 +201,7 @@ TEST_F(Hexedit, CutAndPasteMoveABlock) {
   // The cursor is on the first byte after the pasted ones.
   Answer("7");
   SaveAndExit();
-  EXPECT_EQ(ReadFile("a.bin"), std::string("0156789ABCDEFghi234") +
-                                   "\xA7"
-                                   "klmnop");
+  EXPECT_EQ(ReadFile("a.bin"), "0156789ABCDEFghi234"s + '\xA7' + "klmnop");
 
   // A selection can run over several lines, and the clipboard lasts for more than one paste.
   WriteFile("b.bin", kSixteen + kSixteen);
@@ -220,10 +210,15 @@ TEST_F(Hexedit, CutAndPasteMoveABlock) {
   EXPECT_EQ(Row(1), Line("00000000", "30 31 32 33 34 35 36 37  38 39 41 42 43 44 45 31", "0123456789ABCDE1"));
   Answer(Key::Home + Key::F7 + Key::F7);
   SaveAndExit();
-  EXPECT_EQ(ReadFile("b.bin"),
-            "F0F0"
-            "0123456789ABCDE"
-            "123456789ABCDEF");
+  EXPECT_EQ(ReadFile("b.bin"), "F0F0" + kSixteen.substr(0, 15) + kSixteen.substr(1));
+
+  // A cursor after the cut bytes stays on its byte.
+  WriteFile("c.bin", "0123456789ABCDEFGHIJ");
+  Edit("c.bin");
+  Answer(Key::Ctrl('g') + "5" + Key::Enter + Key::F4 + Key::Ctrl('g') + "9" + Key::Enter + Key::F5);
+  Answer(Key::Ctrl('g') + "C" + Key::Enter + Key::F6 + "0");
+  SaveAndExit();
+  EXPECT_EQ(ReadFile("c.bin"), "01234AB0DEFGHIJ");
 }
 
 TEST_F(Hexedit, SavesUnderAnotherName) {
@@ -659,10 +654,7 @@ TEST_F(HexeditWithMouse, ClicksPlaceTheCursorAndDragsSelect) {
   EXPECT_FALSE(IsSwapped(1, 18, 18));
   Answer(Key::Ctrl('x'));
   SaveAndExit();
-  EXPECT_EQ(ReadFile("a.bin"),
-            "3456789ABCDEF"
-            "g\x87ijklmnopqrstuv"
-            "wx\x01");
+  EXPECT_EQ(ReadFile("a.bin"), "3456789ABCDEFg"s + '\x87' + "ijklmnopqrstuvwx" + '\x01');
 }
 
 }  // namespace
