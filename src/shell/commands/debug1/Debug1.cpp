@@ -13,6 +13,9 @@
 #include "shell/commands/debug1/Setvar.h"
 #include "shell/commands/smbiosview/Decoder.h"
 #include "shell/commands/smbiosview/Smbiosview.h"
+#include "shell/commands/edit/Edit.h"
+#include "shell/commands/editor/Editor.h"
+#include "shell/commands/hexedit/Hexedit.h"
 
 namespace {
 
@@ -31,6 +34,9 @@ constexpr auto kStrings = StringPackages<kEnglishOnly,
     CompressionMessages,
     SmbiosviewMessages,
     DecoderMessages,
+    EditorMessages,
+    HexeditMessages,
+    EditMessages,
     Debug1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
@@ -49,6 +55,8 @@ constexpr std::initializer_list<CommandRow> kCommands = {
     {u"eficompress", CmdEficompress, CompressionText.CompressHelp, 0},
     {u"efidecompress", CmdEfidecompress, CompressionText.DecompressHelp, 0},
     {u"smbiosview", CmdSmbiosview, SmbiosviewText.Help, 0},
+    {u"hexedit", CmdHexedit, HexeditText.Help, 0},
+    {u"edit", CmdEdit, EditText.Help, 0},
 };
 // clang-format on
 
