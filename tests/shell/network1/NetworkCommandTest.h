@@ -13,13 +13,16 @@ struct NetworkCommands : CommandTest {
 
   void SetUp() override { PowerUp(); }
 
-  void PowerUp() {
+  // The gateway of libslirp, 10.0.2.2, takes the place of the test's own hosts where asked for.
+  void PowerUp(bool ToGateway = false) {
     mWire = &Attach<Wire>();
     AnswerArp(*mWire);
     mWire->Peer = [this, Arp = mWire->Peer](const Frame& Bytes) {
       Arp(Bytes);
       Echo(Bytes);
     };
+    if (ToGateway)
+      mWire->ConnectToGateway();
     StartServices();
     StartDriver("Netherd");
     ASSERT_SUCCESS(gBS->ConnectController(Nic(), nullptr, nullptr, TRUE));
