@@ -35,6 +35,9 @@ TEST_F(Ping, NeedsAnInterfaceWithAnAddressAndMedia) {
   Expect({{"ping 10.0.0.1", "ping: No configured interfaces were found.\n", SHELL_ACCESS_DENIED}});
   // 169.254.0.5 lies outside the link-local range that needs a source, so it is tried.
   EXPECT_TRUE(Shell("ping -n 1 -s 10.0.0.2 169.254.0.5").starts_with("Ping 169.254.0.5 16 data bytes.\n"));
+  // U-Boot's adapters cannot tell whether their cable is in.
+  mWire->Mode->MediaPresentSupported = FALSE;
+  EXPECT_TRUE(Shell("ping -n 1 10.0.0.1").starts_with("Ping 10.0.0.1 16 data bytes.\n"));
 }
 
 TEST_F(Ping, CountsRepliesAndLosses) {

@@ -196,9 +196,11 @@ struct ChosenInterface {
 
 template <class Family>
 Result<std::optional<EFI_IP_ADDRESS>> SourceOn(const Invocation& Call, EFI_HANDLE Nic, const PingRequest& Request) {
+  // An adapter that cannot tell whether its cable is in is given the benefit of the doubt.
   if (!Request.Source) {
     EFI_STATUS MediaState = EFI_SUCCESS;
-    if (EFI_ERROR(PollMediaState(Nic, 0, MediaState)) || MediaState != EFI_SUCCESS)
+    PollMediaState(Nic, 0, MediaState);
+    if (MediaState != EFI_SUCCESS)
       return std::nullopt;
   }
   if (!HasProtocol(Nic, ServiceBindingOf<typename Family::Protocol>::Guid))
