@@ -98,6 +98,15 @@ TEST_F(Ping, MeasuresTheRoundTrip) {
   EXPECT_TRUE(Output.find("icmp_seq=2") < Output.find("icmp_seq=1")) << Output;
 }
 
+TEST_F(Ping, CountsTicksAgainstAStallThatTakesLongerThanAsked) {
+  SetAddress();
+  static decltype(gBS->Stall) Real;
+  Real = std::exchange(gBS->Stall, [](UINTN Microseconds) { return Real(Microseconds + Microseconds / 5); });
+  const std::string Output = WithoutTimes(Shell("ping -n 1 10.0.0.1"));
+  gBS->Stall = Real;
+  EXPECT_TRUE(Output.contains("\n1 packets transmitted, 1 received, 0% packet loss")) << Output;
+}
+
 TEST_F(Ping, AnyHostAnswersForAGroup) {
   SetAddress();
   Answerer = kNeighbour + 7;

@@ -241,7 +241,8 @@ Result<Event> StartTicking(UINT32& Counter) {
 }
 
 // The milliseconds in one tick of the 1 ms timer, which may run coarser than asked; 0 when it does not run. A timer
-// that has not ticked ten times in ten seconds counts as not running, so that ping cannot hang here.
+// that has not ticked ten times in ten seconds counts as not running, so that ping cannot hang here. A stall takes
+// a little longer than it was asked to, so the count is rounded, and a tick is never taken for less than 1 ms.
 UINT32 MeasureTickPeriod() {
   static constexpr UINT32 kMostStalls = 10'000;
   UINT32 Ticks = 0;
@@ -255,7 +256,7 @@ UINT32 MeasureTickPeriod() {
       gBS->Stall(kStallMicroseconds);
   }
   Ticker->SetTimer(TimerCancel, 0);
-  return Ticks < kCalibrationTicks ? 0 : Stalls / Ticks;
+  return Ticks < kCalibrationTicks ? 0 : std::max<UINT32>(1, (Stalls + Ticks / 2) / Ticks);
 }
 
 // The first bytes of a received message, which may lie across fragments.
