@@ -117,6 +117,14 @@ TEST_F(Ping, AnyHostAnswersForAGroup) {
             "\nRtt(round trip time) min=~ms max=~ms avg=~ms\n");
 }
 
+TEST_F(Ping, TheUserNetworkOutlastsFragmentedRequests) {
+  mWire->ConnectToGateway();
+  Expect({{"ifconfig -s eth0 dhcp", ""}});
+  RunFor(3s);
+  EXPECT_TRUE(Shell("ping -n 2 -l 3000 10.0.2.2").contains("\n2 packets transmitted, "));
+  EXPECT_TRUE(Shell("ping -n 1 10.0.2.2").contains("\n1 packets transmitted, 1 received, 0% packet loss"));
+}
+
 TEST_F(Ping, ABreakStillGivesTheSummary) {
   SetAddress();
   Decide = [](UINT16 Sequence) { return Sequence <= 2 ? Answer::Yes : Answer::No; };
