@@ -99,6 +99,21 @@ TEST_F(Ifconfig, SetsAndListsStaticSettings) {
   Expect({{"ifconfig -l eth7", "Invalid interface name.\n" + std::string(kSeparator)}});
 }
 
+TEST_F(Ifconfig, NamesChooseAmongInterfaces) {
+  const EFI_HANDLE Second = Attach<Wire>(1).Handle();
+  ASSERT_SUCCESS(gBS->ConnectController(Second, nullptr, nullptr, TRUE));
+  Expect({{"ifconfig -s eth1 static 10.0.1.2 255.255.255.0 10.0.1.1", ""}});
+  EXPECT_EQ(Item(Ip4Config2DataTypeManualAddress), Numbers());
+
+  const std::string Both = Shell("ifconfig -l");
+  EXPECT_TRUE(Both.contains("name         : eth0\n")) << Both;
+  EXPECT_LT(Both.find("name         : eth0\n"), Both.find("name         : eth1\n")) << Both;
+  EXPECT_TRUE(Both.contains("mac addr     : 52:54:00:12:34:57\n\nipv4 address : 10.0.1.2\n")) << Both;
+  const std::string One = Shell("ifconfig -l eth1");
+  EXPECT_FALSE(One.contains("eth0")) << One;
+  EXPECT_EQ(std::ranges::count(One, '-'), 2 * 65) << One;
+}
+
 TEST_F(Ifconfig, WordsThatRepeatConflictOrAreUnknownAreSkipped) {
   Expect({
       {"ifconfig -s eth0 PeRmAnEnT dhcp", "The option 'PERMANENT' is unsupported now.\n"},
