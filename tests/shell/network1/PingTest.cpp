@@ -125,6 +125,21 @@ TEST_F(Ping, TheUserNetworkOutlastsFragmentedRequests) {
   EXPECT_TRUE(Shell("ping -n 1 10.0.2.2").contains("\n1 packets transmitted, 1 received, 0% packet loss"));
 }
 
+TEST_F(Ping, SurvivesEveryFailedAllocation) {
+  SetAddress();
+  Shell("echo -off");
+  for (UINT64 Nth = 1;; ++Nth) {
+    const UINT64 Before = AllocationCount();
+    FailAllocation(Nth);
+    Type("ping -n 2 -l 100 10.0.0.1\n");
+    FailAllocation(0);
+    if (AllocationCount() - Before < Nth)
+      break;
+    ASSERT_TRUE(IsRunning()) << Nth;
+  }
+  EXPECT_TRUE(Shell("ping -n 1 10.0.0.1").contains("1 received"));
+}
+
 TEST_F(Ping, ABreakStillGivesTheSummary) {
   SetAddress();
   Decide = [](UINT16 Sequence) { return Sequence <= 2 ? Answer::Yes : Answer::No; };
