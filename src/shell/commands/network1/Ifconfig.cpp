@@ -225,7 +225,7 @@ Result<EFI_IPv4_ADDRESS> ReadAddress(const Invocation& Call, TextView Word) {
   return *Address;
 }
 
-// A gateway must be a host of a subnet: neither its own address nor its broadcast. Without a mask anything goes.
+// A gateway is neither the subnet's own address nor its broadcast. Without a mask anything goes.
 bool IsUsableGateway(UINT32 Gateway, UINT32 Mask) { return Mask == 0 || IsIpv4UnicastOnSubnet(Gateway, Mask); }
 
 void SetTrue(EFI_EVENT, void* Flag) { *static_cast<volatile BOOLEAN*>(Flag) = TRUE; }
