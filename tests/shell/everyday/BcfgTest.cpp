@@ -138,6 +138,13 @@ TEST_F(Bcfg, DamagedAndUnlistedOptionsAreLeftAlone) {
   FailVariableWrite(1);
   EXPECT_EQ(Shell("bcfg boot mv 0 1"), "bcfg: Unable to write to 'BootOrder'\n");
   EXPECT_EQ(Stored(u"BootOrder"), "\0\0\3\0\1\0"s);
+
+  // An entry whose option has gone can still be taken out of the order, but a failed deletion keeps it there.
+  FailVariableWrite(1);
+  EXPECT_EQ(Shell("bcfg boot rm 1"), "bcfg: Unable to write to 'Boot0003'\n");
+  EXPECT_EQ(Shell("bcfg boot rm 2"), "");
+  EXPECT_EQ(Stored(u"BootOrder"), "\0\0\3\0"s);
+  EXPECT_NE(Stored(u"Boot0003"), "none");
 }
 
 TEST_F(Bcfg, OptionalDataAndHotKeys) {

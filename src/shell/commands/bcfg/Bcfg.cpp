@@ -91,7 +91,8 @@ SHELL_STATUS AddLoadOption(BcfgOperation& Operation) {
 
 SHELL_STATUS DeleteLoadOption(BcfgOperation& Operation) {
   const OptionVariableName Name(Operation.Target, Operation.Order[Operation.Number1]);
-  if (EFI_ERROR(EraseGlobalVariable(Name.CStr())))
+  // An entry whose option is gone already has only its place in the order left to remove.
+  if (const EFI_STATUS Status = EraseGlobalVariable(Name.CStr()); EFI_ERROR(Status) && Status != EFI_NOT_FOUND)
     return Operation.Call.Fail(SHELL_INVALID_PARAMETER, BcfgText.CannotWrite, Name);
   Operation.Order.Erase(Operation.Number1);
   return StoreOrder(Operation);
