@@ -108,6 +108,7 @@ TEST_F(Bcfg, ABadLineChangesNothing) {
       {"boot add 0 none x", "Cannot open file - 'none'"},
       {"boot modf 0 *.efi", "The file '*.efi' matches multiple files."},
       {"boot addh 0 FFF x", "Invalid argument - 'Handle Number'"},
+      {"boot addh 0 zz x", "Invalid argument - 'Handle Number'"},
       {"boot addh 0 1 x", "The handle [01] does not have DevicePath."},
       {"boot modh 0 1", "Invalid argument - 'Handle should point to controller.'"},
       {"driver addh 0 " + VolumeHandle() + " x", "Invalid argument - 'Handle Number'"},

@@ -174,7 +174,9 @@ SHELL_STATUS ReadArguments(BcfgOperation& Operation, const SubCommand& Row, Word
     case Operand::Description: Operation.Description = Words[1]; break;
     case Operand::File:
     case Operand::FileOnPartition: Operation.FileName = Words[1]; break;
-    case Operand::Handle: Operation.Number2 = TRY(Operation.Call.Number(Words[1], kHexadecimal)); break;
+    case Operand::Handle:  // A word that is no number names no handle.
+      Operation.Number2 = ParseUint64Text(BoundedView(Words[1]), kHexadecimal).value_or(MAX_UINTN);
+      break;
     case Operand::Position:
       Operation.Number2 = TRY(ReadPosition(Operation, Words[1], true));
       if (Operation.Number2 == Operation.Number1)
