@@ -88,6 +88,8 @@ TEST_F(Bcfg, ABadLineChangesNothing) {
   Store(u"Boot0000", Small);
   Store(u"Boot0001", Small);
   Store(u"BootOrder", "\0\0\1\0"s);
+  Store(u"Driver0000", Small);
+  Store(u"DriverOrder", "\0\0"s);
   const std::pair<std::string, std::string> Cases[] = {
       {"boot", "Too few arguments."},
       {"boot add 0 a.efi", "Too few arguments."},
@@ -106,9 +108,11 @@ TEST_F(Bcfg, ABadLineChangesNothing) {
       {"boot add 0 none x", "Cannot open file - 'none'"},
       {"boot modf 0 *.efi", "The file '*.efi' matches multiple files."},
       {"boot addh 0 FFF x", "Invalid argument - 'Handle Number'"},
+      {"boot addh 0 zz x", "Invalid argument - 'Handle Number'"},
       {"boot addh 0 1 x", "The handle [01] does not have DevicePath."},
       {"boot modh 0 1", "Invalid argument - 'Handle should point to controller.'"},
       {"driver addh 0 " + VolumeHandle() + " x", "Invalid argument - 'Handle Number'"},
+      {"driver modh 0 " + VolumeHandle(), "Invalid argument - 'Handle Number'"},
       {"boot -opt", "Missing argument for flag - '-opt'"},
       {"boot -opt 0", "Invalid argument - 'Option Index'"},
       {"boot -opt 65536 a.efi", "Invalid argument - 'Option Index'"},
@@ -120,6 +124,7 @@ TEST_F(Bcfg, ABadLineChangesNothing) {
   for (const auto& [Arguments, Complaint] : Cases)
     EXPECT_EQ(Shell("bcfg " + Arguments), "bcfg: " + Complaint + '\n') << Arguments;
   EXPECT_EQ(Stored(u"BootOrder") + Stored(u"Boot0000") + Stored(u"Key0000"), "\0\0\1\0"s + Small + "none");
+  EXPECT_EQ(Stored(u"Driver0000"), Small);
 }
 
 TEST_F(Bcfg, DamagedAndUnlistedOptionsAreLeftAlone) {
@@ -138,6 +143,13 @@ TEST_F(Bcfg, DamagedAndUnlistedOptionsAreLeftAlone) {
   FailVariableWrite(1);
   EXPECT_EQ(Shell("bcfg boot mv 0 1"), "bcfg: Unable to write to 'BootOrder'\n");
   EXPECT_EQ(Stored(u"BootOrder"), "\0\0\3\0\1\0"s);
+
+  // An entry whose option has gone can still be taken out of the order, but a failed deletion keeps it there.
+  FailVariableWrite(1);
+  EXPECT_EQ(Shell("bcfg boot rm 1"), "bcfg: Unable to write to 'Boot0003'\n");
+  EXPECT_EQ(Shell("bcfg boot rm 2"), "");
+  EXPECT_EQ(Stored(u"BootOrder"), "\0\0\3\0"s);
+  EXPECT_NE(Stored(u"Boot0003"), "none");
 }
 
 TEST_F(Bcfg, OptionalDataAndHotKeys) {
@@ -181,6 +193,8 @@ TEST_F(Bcfg, HandlesGiveAControllersOrADriversPath) {
     Matches += Shell("bcfg driver dump").contains(File);
   }
   EXPECT_EQ(Matches, 1);
+  EXPECT_EQ(Shell("bcfg driver modh 0 " + VolumeHandle()),
+            "bcfg: Invalid argument - 'Handle should point to driver image.'\n");
 }
 
 }  // namespace

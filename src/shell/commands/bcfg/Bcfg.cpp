@@ -91,7 +91,8 @@ SHELL_STATUS AddLoadOption(BcfgOperation& Operation) {
 
 SHELL_STATUS DeleteLoadOption(BcfgOperation& Operation) {
   const OptionVariableName Name(Operation.Target, Operation.Order[Operation.Number1]);
-  if (EFI_ERROR(EraseGlobalVariable(Name.CStr())))
+  // An entry whose option is gone already has only its place in the order left to remove.
+  if (const EFI_STATUS Status = EraseGlobalVariable(Name.CStr()); EFI_ERROR(Status) && Status != EFI_NOT_FOUND)
     return Operation.Call.Fail(SHELL_INVALID_PARAMETER, BcfgText.CannotWrite, Name);
   Operation.Order.Erase(Operation.Number1);
   return StoreOrder(Operation);
@@ -173,7 +174,9 @@ SHELL_STATUS ReadArguments(BcfgOperation& Operation, const SubCommand& Row, Word
     case Operand::Description: Operation.Description = Words[1]; break;
     case Operand::File:
     case Operand::FileOnPartition: Operation.FileName = Words[1]; break;
-    case Operand::Handle: Operation.Number2 = TRY(Operation.Call.Number(Words[1], kHexadecimal)); break;
+    case Operand::Handle:  // A word that is no number names no handle.
+      Operation.Number2 = ParseUint64Text(BoundedView(Words[1]), kHexadecimal).value_or(MAX_UINTN);
+      break;
     case Operand::Position:
       Operation.Number2 = TRY(ReadPosition(Operation, Words[1], true));
       if (Operation.Number2 == Operation.Number1)

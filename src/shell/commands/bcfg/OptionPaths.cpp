@@ -60,8 +60,9 @@ Result<DevicePath> PathOfHandle(const Invocation& Call, LoadOptionKind Kind, UIN
   if (Kind == LoadOptionTypeDriver) {
     if (!Controller && !Path)
       return BuildDriverImagePath(Handle);
-    return Modifying ? Call.Fail(SHELL_NOT_FOUND, BcfgSetText.InvalidArgument, u"Handle should point to driver image.")
-                     : Call.InvalidArgument(kHandleNumber);
+    if (Modifying && Controller)
+      return Call.Fail(SHELL_NOT_FOUND, BcfgSetText.InvalidArgument, u"Handle should point to driver image.");
+    return Call.InvalidArgument(kHandleNumber);
   }
   if (Modifying && !Controller)
     return Call.Fail(SHELL_NOT_FOUND, BcfgSetText.InvalidArgument, u"Handle should point to controller.");
