@@ -92,10 +92,12 @@ TEST_F(CommandTest, ResetPassesItsKindReasonAndRequest) {
   Write(u"OsIndicationsSupported", 5);
   Expect({{"reset -fwui -w -c", "reset: Too many arguments.\n", SHELL_INVALID_PARAMETER}});
   EXPECT_EQ(Requests(), 4u);
-  Expect({{"reset -w why -fwui", ""}, {"reset -s off >a said", ""}});
+  Expect({{"reset -w why -fwui", ""}, {"reset -s off >a said", ""}, {"reset -s >a unsaid", ""}});
   EXPECT_EQ(Requests(), 5u);
   EXPECT_EQ(ReadFile("said"), "Reset with off (8 bytes)");
-  const decltype(Resets) Expected = {{EfiResetCold, u""}, {EfiResetWarm, {u"why", 4}}, {EfiResetShutdown, {u"off", 4}}};
+  EXPECT_EQ(ReadFile("unsaid"), "Reset with  (0 bytes)");
+  const decltype(Resets) Expected = {
+      {EfiResetCold, u""}, {EfiResetWarm, {u"why", 4}}, {EfiResetShutdown, {u"off", 4}}, {EfiResetShutdown, u""}};
   EXPECT_EQ(Resets, Expected);
 }
 
