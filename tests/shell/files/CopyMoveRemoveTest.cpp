@@ -257,13 +257,16 @@ TEST_F(Files, ARenameThatFailsLosesNothing) {
 }
 
 TEST_F(Files, CtrlCLeavesTheOldFile) {
-  WriteFile("f", std::string(16 << 20, 'n'));
-  SecondRoot.Write("f", "old");
-  Shell("cp f fs1:");
-  Term().Strike(Key::Ctrl('c'), "Cancel y");
-  EXPECT_FALSE(Answer("y").contains("[ok]"));
-  EXPECT_EQ(LastError(), SHELL_ABORTED);
-  EXPECT_EQ(OnSecond(), (Tree{{"f", "old"}}));
+  for (const std::string Command : {"cp", "mv"}) {
+    WriteFile("f", std::string(16 << 20, 'n'));
+    SecondRoot.Write("f", "old");
+    Shell(Command + " f fs1:");
+    Term().Strike(Key::Ctrl('c'), "Cancel y");
+    EXPECT_FALSE(Answer("y").contains("[ok]")) << Command;
+    EXPECT_EQ(LastError(), SHELL_ABORTED) << Command;
+    EXPECT_EQ(OnSecond(), (Tree{{"f", "old"}})) << Command;
+    EXPECT_EQ(OnFirst(), (Tree{{"f", std::string(16 << 20, 'n')}})) << Command;
+  }
 }
 
 TEST_F(Files, RemovesTreesAfterAsking) {
