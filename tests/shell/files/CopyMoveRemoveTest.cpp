@@ -229,6 +229,39 @@ TEST_F(Files, ACopyThatFailsLosesNothing) {
   }
 }
 
+// Whatever room the destination has, a copy or a move is whole, or it says why not and loses nothing. A copy keeps
+// the files it finished; a move between volumes undoes its copy.
+TEST_F(Files, AFullVolumeLosesNothing) {
+  const Tree Source = {{"d/", ""}, {"d/big", std::string(100'000, 'n')}, {"d/s/", ""}, {"d/s/f", "F"}};
+  const Tree Old = {{"d/", ""}, {"d/big", "old"}};
+  const Tree Started = {{"d/", ""}, {"d/big", std::string(100'000, 'n')}};
+  const struct {
+    const char* Line;
+    UINT64 Room;
+    const Tree &Here, &There;
+  } Cases[] = {
+      {"cp -q -r d fs1:\\", 0, Source, Old},          {"cp -q -r d fs1:\\", 99'996, Source, Old},
+      {"cp -q -r d fs1:\\", 99'997, Source, Started}, {"cp -q -r d fs1:\\", 99'998, Source, Source},
+      {"mv d fs1:\\", 99'999, Source, Old},           {"mv d fs1:\\", 100'000, Source, Old},
+      {"mv d fs1:\\", 100'001, Tree{}, Source},
+  };
+  for (const auto& [Line, Room, Here, There] : Cases) {
+    Fill(VolumeDirectory(), Source);
+    Fill(SecondRoot, Old);
+    Second.Faults.FreeBytes = Room;
+    const std::string Said = Shell(Line, std::string_view(Line).starts_with("mv") ? "y" : "");
+    Second.Faults.FreeBytes.reset();
+    SCOPED_TRACE(std::string(Line) + " with room for " + std::to_string(Room) + ": " + Said);
+    EXPECT_EQ(OnFirst(), Here);
+    EXPECT_EQ(OnSecond(), There);
+    const bool Whole = &There == &Source;
+    EXPECT_EQ(LastError() == SHELL_SUCCESS, Whole);
+    EXPECT_EQ(Said.ends_with("- [ok]\n"), Whole);
+    // A full volume has no room for a new directory either.
+    EXPECT_EQ(Said.contains("insufficient capacity") || Said.contains("could not be created"), !Whole);
+  }
+}
+
 // Within a volume a move is a rename, and the file it replaces is set aside until the rename is done.
 TEST_F(Files, ARenameThatFailsLosesNothing) {
   const Tree Before = {{"a", "A"}, {"b", "B"}};
