@@ -65,6 +65,13 @@ TEST_F(ClockTest, AClockThatFailsIsReported) {
   for (const std::string Command : {"date", "time", "timezone"})
     Expect({{Command, Command + ": UEFI function 'gRT->GetTime' returned: Device Error\n", SHELL_DEVICE_ERROR}});
   gRT->GetTime = Working;
+
+  const auto Setting = std::exchange(gRT->SetTime, [](auto...) { return EFI_DEVICE_ERROR; });
+  Expect({{"time 9:00", "time: Invalid argument - '9:00'\n", SHELL_INVALID_PARAMETER},
+          {"time -tz 60", "time: Invalid argument - ''\n", SHELL_INVALID_PARAMETER},
+          {"date 1/1/2025", "date: Invalid argument - '1/1/2025'\n", SHELL_INVALID_PARAMETER},
+          {"timezone -s 01:00", "timezone: Invalid argument - '01:00'\n", SHELL_INVALID_PARAMETER}});
+  gRT->SetTime = Setting;
 }
 
 TEST_F(CommandTest, GetmtcCountsUp) {
@@ -92,10 +99,12 @@ TEST_F(CommandTest, ResetPassesItsKindReasonAndRequest) {
   Write(u"OsIndicationsSupported", 5);
   Expect({{"reset -fwui -w -c", "reset: Too many arguments.\n", SHELL_INVALID_PARAMETER}});
   EXPECT_EQ(Requests(), 4u);
-  Expect({{"reset -w why -fwui", ""}, {"reset -s off >a said", ""}});
+  Expect({{"reset -w why -fwui", ""}, {"reset -s off >a said", ""}, {"reset -s >a unsaid", ""}});
   EXPECT_EQ(Requests(), 5u);
   EXPECT_EQ(ReadFile("said"), "Reset with off (8 bytes)");
-  const decltype(Resets) Expected = {{EfiResetCold, u""}, {EfiResetWarm, {u"why", 4}}, {EfiResetShutdown, {u"off", 4}}};
+  EXPECT_EQ(ReadFile("unsaid"), "Reset with  (0 bytes)");
+  const decltype(Resets) Expected = {
+      {EfiResetCold, u""}, {EfiResetWarm, {u"why", 4}}, {EfiResetShutdown, {u"off", 4}}, {EfiResetShutdown, u""}};
   EXPECT_EQ(Resets, Expected);
 }
 

@@ -172,14 +172,134 @@ TEST_F(Files, AMoveThatFailsLosesNothing) {
   }
 }
 
+// Each open, read, write, flush, change and deletion of a copy fails in turn, within a volume and between two.
+TEST_F(Files, ACopyThatFailsLosesNothing) {
+  const Tree Source = {{"d/", ""}, {"d/big", std::string(100'000, 'n')}, {"d/s/", ""}, {"d/s/f", "F"}};
+  const Tree Old = {{"e/", ""}, {"e/big", "old"}};
+  Volume* const Volumes[] = {&First, &Second};
+  for (const char* Line : {"cp -q -r d\\* e", "cp -q -r d\\* fs1:\\e"}) {
+    const bool Between = std::string_view(Line).contains("fs1:");
+    VolumeFaults& From = First.Faults;
+    VolumeFaults& To = Volumes[Between]->Faults;
+    for (NthFailure* Fault : {&From.Open, &From.Read, &To.Open, &To.Write, &To.Flush, &To.SetInfo, &To.Delete}) {
+      for (UINTN Nth = 1;; ++Nth) {
+        Tree Here = Source;
+        if (!Between)
+          Here.insert(Old.begin(), Old.end());
+        Fill(VolumeDirectory(), Here);
+        Fill(SecondRoot, Between ? Old : Tree{});
+        Shell("");
+        *Fault = Nth;
+        const std::string Said = Shell(Line);
+        const bool Struck = !Fault->Pending();
+        *Fault = 0;
+        SCOPED_TRACE(std::string(Line) + " fault " + std::to_string(Nth) + ": " + Said);
+        const Tree Copied = Between ? OnSecond() : OnFirst();
+        for (const auto& [Name, Content] : Source)
+          EXPECT_EQ(OnFirst().at(Name), Content) << Name;
+        // Every destination file is either as it was or a whole copy, and nothing set aside is left behind.
+        for (const auto& [Name, Content] : Copied) {
+          if (!Name.starts_with("e/"))
+            continue;
+          // Only a failure to delete it leaves the old file beside its place, whole.
+          if (Name.starts_with("e/KEPT")) {
+            EXPECT_EQ(Content, "old");
+            EXPECT_TRUE(Name.ends_with(".OLD"));
+            continue;
+          }
+          const auto Original = Source.find("d/" + Name.substr(2));
+          ASSERT_NE(Original, Source.end()) << Name << " is left over";
+          if (Name == "e/big")
+            EXPECT_TRUE(Content == "old" || Content == Original->second) << Name;
+          else
+            EXPECT_EQ(Content, Original->second) << Name;
+        }
+        if (LastError() == SHELL_SUCCESS) {
+          for (const auto& [Name, Content] : Source)
+            EXPECT_EQ(Copied.at("e/" + Name.substr(2)), Content) << Name;
+          EXPECT_TRUE(Said.ends_with("- [ok]\n"));
+        } else {
+          EXPECT_NE(Said, "");
+          EXPECT_FALSE(Said.contains("[ok]"));
+        }
+        if (!Struck)
+          break;
+      }
+    }
+  }
+}
+
+// Whatever room the destination has, a copy or a move is whole, or it says why not and loses nothing. A copy keeps
+// the files it finished; a move between volumes undoes its copy.
+TEST_F(Files, AFullVolumeLosesNothing) {
+  const Tree Source = {{"d/", ""}, {"d/big", std::string(100'000, 'n')}, {"d/s/", ""}, {"d/s/f", "F"}};
+  const Tree Old = {{"d/", ""}, {"d/big", "old"}};
+  const Tree Started = {{"d/", ""}, {"d/big", std::string(100'000, 'n')}};
+  const struct {
+    const char* Line;
+    UINT64 Room;
+    const Tree &Here, &There;
+  } Cases[] = {
+      {"cp -q -r d fs1:\\", 0, Source, Old},          {"cp -q -r d fs1:\\", 99'996, Source, Old},
+      {"cp -q -r d fs1:\\", 99'997, Source, Started}, {"cp -q -r d fs1:\\", 99'998, Source, Source},
+      {"mv d fs1:\\", 99'999, Source, Old},           {"mv d fs1:\\", 100'000, Source, Old},
+      {"mv d fs1:\\", 100'001, Tree{}, Source},
+  };
+  for (const auto& [Line, Room, Here, There] : Cases) {
+    Fill(VolumeDirectory(), Source);
+    Fill(SecondRoot, Old);
+    Second.Faults.FreeBytes = Room;
+    const std::string Said = Shell(Line, std::string_view(Line).starts_with("mv") ? "y" : "");
+    Second.Faults.FreeBytes.reset();
+    SCOPED_TRACE(std::string(Line) + " with room for " + std::to_string(Room) + ": " + Said);
+    EXPECT_EQ(OnFirst(), Here);
+    EXPECT_EQ(OnSecond(), There);
+    const bool Whole = &There == &Source;
+    EXPECT_EQ(LastError() == SHELL_SUCCESS, Whole);
+    EXPECT_EQ(Said.ends_with("- [ok]\n"), Whole);
+    // A full volume has no room for a new directory either.
+    EXPECT_EQ(Said.contains("insufficient capacity") || Said.contains("could not be created"), !Whole);
+  }
+}
+
+// Within a volume a move is a rename, and the file it replaces is set aside until the rename is done.
+TEST_F(Files, ARenameThatFailsLosesNothing) {
+  const Tree Before = {{"a", "A"}, {"b", "B"}};
+  const Tree After = {{"b", "A"}};
+  for (NthFailure* Fault : {&First.Faults.Open, &First.Faults.Read, &First.Faults.SetInfo, &First.Faults.Delete}) {
+    for (UINTN Nth = 1;; ++Nth) {
+      Fill(VolumeDirectory(), Before);
+      Shell("");
+      *Fault = Nth;
+      const std::string Said = Shell("mv a b", "y");
+      const bool Struck = !Fault->Pending();
+      *Fault = 0;
+      SCOPED_TRACE(std::to_string(Nth) + ": " + Said);
+      Tree Now = OnFirst();
+      // Only a failure to delete it leaves the old file beside its place, whole.
+      if (LastError() == SHELL_SUCCESS && Now.size() == 2 && Now.begin()->first.starts_with("KEPT")) {
+        EXPECT_EQ(Now.begin()->second, "B");
+        Now.erase(Now.begin());
+      }
+      EXPECT_EQ(Now, LastError() == SHELL_SUCCESS ? After : Before);
+      EXPECT_EQ(Said.ends_with("- [ok]\n"), LastError() == SHELL_SUCCESS);
+      if (!Struck)
+        break;
+    }
+  }
+}
+
 TEST_F(Files, CtrlCLeavesTheOldFile) {
-  WriteFile("f", std::string(16 << 20, 'n'));
-  SecondRoot.Write("f", "old");
-  Shell("cp f fs1:");
-  Term().Strike(Key::Ctrl('c'), "Cancel y");
-  EXPECT_FALSE(Answer("y").contains("[ok]"));
-  EXPECT_EQ(LastError(), SHELL_ABORTED);
-  EXPECT_EQ(OnSecond(), (Tree{{"f", "old"}}));
+  for (const std::string Command : {"cp", "mv"}) {
+    WriteFile("f", std::string(16 << 20, 'n'));
+    SecondRoot.Write("f", "old");
+    Shell(Command + " f fs1:");
+    Term().Strike(Key::Ctrl('c'), "Cancel y");
+    EXPECT_FALSE(Answer("y").contains("[ok]")) << Command;
+    EXPECT_EQ(LastError(), SHELL_ABORTED) << Command;
+    EXPECT_EQ(OnSecond(), (Tree{{"f", "old"}})) << Command;
+    EXPECT_EQ(OnFirst(), (Tree{{"f", std::string(16 << 20, 'n')}})) << Command;
+  }
 }
 
 TEST_F(Files, RemovesTreesAfterAsking) {

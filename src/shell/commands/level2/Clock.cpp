@@ -189,7 +189,7 @@ SHELL_STATUS CmdTime(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
     PrintTime(Call, Now);
     Call.Print(Level2Text.NewLine);
   } else if (EFI_ERROR(SetTime(Call, TRY(ReadTimeChange(Call))))) {
-    return Call.InvalidArgument(Call[1]);
+    return Call.InvalidArgument(Call.Count() != 0 ? Call[1] : u"");
   }
   return SHELL_SUCCESS;
 }

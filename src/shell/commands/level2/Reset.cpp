@@ -34,7 +34,7 @@ SHELL_STATUS CmdReset(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const CHAR16* const Reason = Call.Value(Warm ? u"-w" : Shutdown ? u"-s" : u"-c");
   const UINTN Size = Reason != nullptr ? (TextView(Reason).size() + 1) * sizeof(CHAR16) : 0;
   if (Shutdown)
-    Print(u"Reset with %s (%d bytes)", Reason, Size);
+    Print(u"Reset with %s (%d bytes)", Reason != nullptr ? Reason : u"", Size);
   gRT->ResetSystem(Warm ? EfiResetWarm : Shutdown ? EfiResetShutdown : EfiResetCold, EFI_SUCCESS, Size, Reason);
   return SHELL_SUCCESS;
 }
