@@ -9,6 +9,7 @@
 #include "platform/arm/PciExpress.h"
 #include "platform/arm/VolumeLoading.h"
 #include "platform/services/boot/Boot.h"
+#include "uefi/protocol/FirmwareVolume2.h"
 #include "uefi/protocol/LoadedImage.h"
 
 namespace {
@@ -51,8 +52,11 @@ void PublishConsole(EFI_HANDLE Console, const CHAR16* Chosen, const CHAR16* Avai
     WriteVariable(Chosen, EFI_GLOBAL_VARIABLE, kVariableNvBsRt, Path);
 }
 
-// Once drivers are running they rely on the volume, so this only returns if there is nothing to boot from.
+// Once drivers are running they rely on the volume, so this only returns if there is nothing to boot from, or when
+// the boot manager started it again: the platform is running already, and is left as it is.
 EFI_STATUS BootAndPowerOff() {
+  if (LocateProtocol<EFI_FIRMWARE_VOLUME2_PROTOCOL>())
+    return EFI_ALREADY_STARTED;
   const File Root = TRY(File::OpenVolume(TRY(HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(gImageHandle))->DeviceHandle));
   Shelf Files(TRY(File::Open(Root.Get(), u"\\EFI\\Brimwick", kOpenToRead)));
   const auto Start = ViewAsArray<CHAR8>(Files.Read("start"));

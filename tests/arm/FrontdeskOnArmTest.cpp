@@ -11,6 +11,8 @@ TEST_F(ArmTest, FrontdeskBootsTheShellAndKeepsASettingOverARestart) {
   Type(Down + Down + "\n", "UEFI Shell");
   Type("\n", "Shell>");
   Type("exit\n", "Boot Manager Menu");
+  Type(Down + "\n", "Press any key to continue...");  // The disk's own loader, which finds the platform running.
+  Type("\n", "Boot Manager Menu");
   Type(Key::Esc, "Select Language");
 
   Type(Down + "\n", "Auto Boot Time-out");

@@ -35,7 +35,8 @@ Result<UINT16> NumberForBoot(LoadOptionRecord& Option) {
     if (const auto Index = LocateEqualLoadOption(Option, *Listed))
       return (*Listed)[*Index].OptionNumber;
 
-  const UINT16 Number = TRY(PickFreeOptionNumber(LoadOptionTypeBoot));
+  // The number of an equal option left outside the order before is taken again; any other option is spared.
+  const UINT16 Number = TRY(PickFreeOptionNumber(LoadOptionTypeBoot, &Option));
   const ScopedValue Temporary(Option.OptionNumber, Number);
   TRY(WriteLoadOptionVariable(Option));
   return Number;

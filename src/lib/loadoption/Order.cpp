@@ -46,7 +46,7 @@ EFI_STATUS WriteOptionOrder(LoadOptionKind Kind, std::span<const UINT16> Order) 
   return Order.empty() && Status == EFI_NOT_FOUND ? EFI_SUCCESS : Status;
 }
 
-Result<UINT16> PickFreeOptionNumber(LoadOptionKind Kind) {
+Result<UINT16> PickFreeOptionNumber(LoadOptionKind Kind, const LoadOptionRecord* Reusable) {
   ASSERT(HasOrder(Kind));
   OptionOrder Taken = TRY(ReadOptionOrder(Kind));
   if (Kind == LoadOptionTypeBoot) {
@@ -56,7 +56,16 @@ Result<UINT16> PickFreeOptionNumber(LoadOptionKind Kind) {
     else if (Next.error() != EFI_NOT_FOUND && Next.error() != EFI_BAD_BUFFER_SIZE)
       return Next;
   }
-  return LowestNumber(Taken, [](UINT16) -> Result<bool> { return true; });
+
+  // An option that is left out of the order is still somebody's: it may be hidden, or named by "BootNext" later.
+  return LowestNumber(Taken, [&](UINT16 Number) -> Result<bool> {
+    auto Held = ReadLoadOption(Kind, Number);
+    if (StatusOf(Held) == EFI_NOT_FOUND)
+      return true;
+    if (!Held && Held.error() != EFI_INVALID_PARAMETER)
+      return Failure(Held.error());
+    return Held && Reusable != nullptr && LocateEqualLoadOption(*Reusable, {&*Held, 1});
+  });
 }
 
 Result<UINT16> PickUnusedBmmOptionNumber(LoadOptionKind Kind) {

@@ -11,8 +11,9 @@ Result<OptionOrder> ReadOptionOrder(LoadOptionKind Kind);
 // An empty order deletes the variable.
 EFI_STATUS WriteOptionOrder(LoadOptionKind Kind, std::span<const UINT16> Order);
 
-// The lowest number that is neither in the order nor "BootNext". An option outside the order does not hold its number.
-Result<UINT16> PickFreeOptionNumber(LoadOptionKind Kind);
+// The lowest number that is neither in the order nor "BootNext" and that no option variable holds, even one outside
+// the order, unless what it holds equals Reusable.
+Result<UINT16> PickFreeOptionNumber(LoadOptionKind Kind, const LoadOptionRecord* Reusable = nullptr);
 
 // The lowest number that is not in the order and has no variable. Both give EFI_OUT_OF_RESOURCES when all are taken.
 Result<UINT16> PickUnusedBmmOptionNumber(LoadOptionKind Kind);

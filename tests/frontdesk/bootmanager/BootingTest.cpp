@@ -100,6 +100,21 @@ TEST_F(Booting, TheImageGetsItsOptionsAndItsOutcomeComesBack) {
   EXPECT_EQ(Stored(u"BootOrder"), FromHex("0300"));
 }
 
+TEST_F(Booting, AFileIsBootedUnderANumberThatNoOtherOptionHolds) {
+  LoadOptionRecord Hidden = Option("\\other.efi");  // Left out of the order by its owner.
+  Hidden.OptionNumber = 0;
+  WriteLoadOptionVariable(Hidden);
+  const Bytes Kept = Stored(u"Boot0000");
+
+  for (const int Time : {1, 2}) {
+    EXPECT_SUCCESS(BootFrom(Option("\\probe.efi"))) << Time;
+    EXPECT_EQ(CurrentAtStart, FromHex("0100")) << Time;
+  }
+  EXPECT_EQ(Stored(u"Boot0000"), Kept);
+  EXPECT_EQ(Stored(u"Boot0002"), Bytes());
+  EXPECT_EQ(Stored(u"BootOrder"), Bytes());
+}
+
 TEST_F(Booting, TheWatchdogAllowsFiveMinutesAndIsOffAfterwards) {
   BootFrom(Option("\\probe.efi"));
   RunFor(400s);

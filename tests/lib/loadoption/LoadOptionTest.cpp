@@ -52,10 +52,14 @@ TEST_F(LoadOptions, TheTwoRulesForAFreeNumber) {
   Store(u"BootOrder", "0000 0100 0300");
   Store(u"Boot0002", kOption);
   Store(u"BootNext", "0400");
-  EXPECT_EQ(PickFreeOptionNumber(LoadOptionTypeBoot).value(), 2);
+  Store(u"Boot0005", "0100");
+  const LoadOptionRecord Same = *Decode(kOption), Other = *Decode(kOption + "AA");
+  EXPECT_EQ(PickFreeOptionNumber(LoadOptionTypeBoot).value(), 6);
+  EXPECT_EQ(PickFreeOptionNumber(LoadOptionTypeBoot, &Other).value(), 6);
+  EXPECT_EQ(PickFreeOptionNumber(LoadOptionTypeBoot, &Same).value(), 2);
   EXPECT_EQ(PickUnusedBmmOptionNumber(LoadOptionTypeBoot).value(), 4);
   Store(u"BootOrder", "0300 0200 0100 0000 05");
-  EXPECT_EQ(PickFreeOptionNumber(LoadOptionTypeBoot).value(), 5);
+  EXPECT_EQ(PickFreeOptionNumber(LoadOptionTypeBoot).value(), 6);
 
   std::vector<UINT16> All;
   while (All.size() < 0x10000)
