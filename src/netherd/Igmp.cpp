@@ -114,6 +114,9 @@ void IgmpControl::HandleQuery(UINT32 Group, UINT8 MaxResponseTime) {
     return;
   const UINT32 Delay = std::max(MaxResponseTime / kTenthsPerSecond, 1);
   for (MulticastGroupRecord& Record : mGroups) {
+    // Every host is in the all-systems group, so that is never reported (RFC 2236).
+    if (Record.Address == kAllSystems)
+      continue;
     if ((Group == 0 || Group == Record.Address) && (Record.DelayTime == 0 || Delay < Record.DelayTime))
       Record.DelayTime = Delay;
   }

@@ -381,6 +381,22 @@ TEST_F(Igmp, Version2) {
   EXPECT_EQ(Said(), Octets{0x17});
 }
 
+// Every host is in the all-systems group, so a general query draws no report of it (RFC 2236).
+TEST_F(Igmp, TheAllSystemsGroupGoesUnreported) {
+  ASSERT_SUCCESS(User.Group(true, kGroup));
+  RunFor(20s);
+  Sent();
+  Hear(0x11, 100, 0);
+  Hear(0x11, 0, 0);
+  RunFor(20s);
+  std::vector<UINT32> Reported;
+  for (const TestDatagram& Out : Sent()) {
+    if (Out.Protocol == 2 && Out.Payload.size() == 8)
+      Reported.push_back(Ip4(Out.Payload[4], Out.Payload[5], Out.Payload[6], Out.Payload[7]));
+  }
+  EXPECT_EQ(Reported, std::vector<UINT32>{kGroup});
+}
+
 TEST_F(Igmp, AnotherMembersReportSparesOursAndTheLeave) {
   const UINT32 SameMac = Ip4(238, 1, 1, 1);
   ASSERT_SUCCESS(User.Group(true, SameMac));
