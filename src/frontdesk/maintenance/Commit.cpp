@@ -76,7 +76,7 @@ EFI_STATUS BootMaintenance::OnRouteConfig(const CHAR16* Configuration, const CHA
   for (PerEntry& Checks : mCommitted.DeleteChecks)
     Checks = {};
   BuildMainPage();
-  BuildPage(mLastBuiltPage);
+  BuildPage(mLastBuiltPage == kTerminalForm ? kTerminalsForm : mLastBuiltPage);  // The ports show their settings.
   if (!EFI_ERROR(Status))
     return EFI_SUCCESS;
   *Progress = FindOffsetElement(Configuration, Offset);
@@ -114,6 +114,8 @@ EFI_STATUS BootMaintenance::Commit(UINT16& Offset) {
   for (const ConsoleRole Role : {kConsoleInput, kConsoleOutput, kStandardError})
     if (TerminalChanged || Changed(mCurrent.ConsoleChecks[Role]))
       TRY(mConsoles.WriteConsoleSelections(Role, mCurrent));
+  if (TerminalChanged)
+    TRY(mConsoles.TakeTerminalSettings(mCurrent));
 
   for (const OptionSide Side : {kBootSide, kDriverSide})
     if (Changed(mCurrent.Draft[Side].Description) || Changed(mCurrent.Draft[Side].OptionalData))

@@ -161,16 +161,32 @@ DevicePathView ConsoleMenus::EntryPath(ConsoleRole Role, UINTN Index) const {
   return Index < Consoles ? mConsoles[Role][Index].Path : mTerminals[Index - Consoles].Path;
 }
 
-Result<DevicePath> ConsoleMenus::ChosenTerminalPath(UINTN Index, const BmmData& Data) const {
+Result<UART_DEVICE_PATH> ConsoleMenus::ChosenLine(UINTN Index, const BmmData& Data) const {
   UART_DEVICE_PATH Line = mTerminals[Index].Line;
   Line.BaudRate = TRY(ValueOfChoice(kBaudRates, Data.Terminals[kBaudRate][Index], Line.BaudRate));
   Line.DataBits = TRY(ValueOfChoice(kDataBitCounts, Data.Terminals[kDataBits][Index], Line.DataBits));
   Line.StopBits = TRY(ValueOfChoice(kStopBitKinds, Data.Terminals[kStopBits][Index], Line.StopBits));
   Line.Parity = TRY(ValueOfChoice(kParityKinds, Data.Terminals[kParity][Index], Line.Parity));
+  return Line;
+}
+
+Result<DevicePath> ConsoleMenus::ChosenTerminalPath(UINTN Index, const BmmData& Data) const {
+  const UART_DEVICE_PATH Line = TRY(ChosenLine(Index, Data));
   const UINT8 Type = Data.Terminals[kTerminalType][Index];
   if (Type >= std::size(TerminalTypeGuid))
     return Failure(EFI_INVALID_PARAMETER);
   return TerminalOn(mTerminals[Index].Path, Line, Type);
+}
+
+EFI_STATUS ConsoleMenus::TakeTerminalSettings(const BmmData& Data) {
+  for (UINTN Index = 0; Index < mTerminals.size(); ++Index) {
+    Terminal& Each = mTerminals[Index];
+    const UART_DEVICE_PATH Line = TRY(ChosenLine(Index, Data));
+    const SerialPath Cut = CutAtUart(Each.Path).value_or(SerialPath{});
+    Each.Path = TRY(DevicePath::Join({Cut.Port, BytesOf(Line), Cut.Rest}));
+    Each.Line = Line;
+  }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS ConsoleMenus::WriteConsoleSelections(ConsoleRole Role, const BmmData& Data) const {

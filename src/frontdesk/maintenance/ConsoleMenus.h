@@ -28,6 +28,9 @@ class ConsoleMenus {
   // Writes the role's variable as Data has it. An empty selection deletes it.
   EFI_STATUS WriteConsoleSelections(ConsoleRole Role, const BmmData& Data) const;
 
+  // Once Data's terminal settings are stored, the ports' own paths show them too.
+  EFI_STATUS TakeTerminalSettings(const BmmData& Data);
+
  private:
   struct Console {
     DevicePath Path;
@@ -36,7 +39,7 @@ class ConsoleMenus {
   struct Terminal {
     DevicePath Path;  // Of the serial port.
     UINT32 Uid;
-    UART_DEVICE_PATH Line;  // As it was at the start.
+    UART_DEVICE_PATH Line;  // As it was last stored.
     bool IsActive[kRoleCount];
   };
 
@@ -44,6 +47,7 @@ class ConsoleMenus {
   EFI_STATUS FindConsoles(ConsoleRole Role, DevicePathView Selected);
   EFI_STATUS LoadUartAttributesFromVariable(DevicePathView Selected);
   EFI_STATUS DescribeTerminal(UINTN Index, std::span<const DevicePath> Selected, BmmData& Data);
+  Result<UART_DEVICE_PATH> ChosenLine(UINTN Index, const BmmData& Data) const;
   Result<DevicePath> ChosenTerminalPath(UINTN Index, const BmmData& Data) const;
 
   Vector<Console> mConsoles[kRoleCount];

@@ -294,6 +294,7 @@ TEST_F(Maintenance, TerminalSettingsLastAndBelongToTheirOwnPort) {
   const std::u16string Changed = u"PciRoot(0)/Pci(0x1F,0)/Serial(0)/Uart(9600,7,O,2)/VenVt100()";
   EXPECT_EQ(Get("ConOut"), PathBytes(Changed));
   EXPECT_EQ(Get("ConIn"), PathBytes(Changed + u"," + Other + u"/VenPcAnsi()"));
+  EXPECT_TRUE(Form.Shows("Serial(0x0)/Uart(9600,7,O")) << Term().Rows();
 
   QuitAndRestart();
   Enter({"Console Options", "COM Attribute", "PciRoot"});
