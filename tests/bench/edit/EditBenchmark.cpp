@@ -6,8 +6,9 @@
 
 namespace {
 
-constexpr int kRuns = 50;
-constexpr int kKeysPerRun = 40;
+constexpr int kRuns = 20;
+constexpr int kKeysPerLine = 40;  // Fewer than fit on a row, so that the text does not scroll sideways.
+constexpr int kLinesPerRun = 25;
 
 Figure TimeOfTyping(int Lines) {
   TestMachine Machine;
@@ -21,12 +22,14 @@ Figure TimeOfTyping(int Lines) {
   // The cursor goes to the middle of the file, so that lines lie both above and below it.
   Machine.Type(Key::Ctrl('g') + std::to_string(Lines / 2) + "\n");
 
-  const std::string Keys = std::string(kKeysPerRun, 'x') + Key::Home;
+  std::string Keys;
+  for (int Line = 0; Line < kLinesPerRun; ++Line)
+    Keys += std::string(kKeysPerLine, 'x') + Key::Home;
   const Figure Time = BestTime([&] { Machine.Type(Keys); }, kRuns);
-  if (!Machine.IsRunning() || !Machine.Term().Rows().contains(std::string(kKeysPerRun, 'x')))
+  if (!Machine.IsRunning() || !Machine.Term().Rows().contains(std::string(kKeysPerLine, 'x')))
     throw std::runtime_error("the editor did not take the keys:\n" + Machine.Term().Rows());
   Machine.Type(Key::Ctrl('q') + "n");
-  return {Time.Value / kKeysPerRun, Time.Unit};
+  return {Time.Value / (kLinesPerRun * (kKeysPerLine + 1)), Time.Unit};
 }
 
 }  // namespace
