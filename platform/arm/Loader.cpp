@@ -6,6 +6,7 @@
 #include "lib/base/Protocol.h"
 #include "lib/base/Strings.h"
 #include "lib/base/Variable.h"
+#include "platform/arm/PciExpress.h"
 #include "platform/arm/VolumeLoading.h"
 #include "platform/services/boot/Boot.h"
 #include "uefi/protocol/LoadedImage.h"
@@ -65,6 +66,8 @@ EFI_STATUS BootAndPowerOff() {
   PublishConsole(gST->ConsoleOutHandle, u"ConOut", u"ConOutDev");
   PublishConsole(gST->StandardErrorHandle, u"ErrOut", u"ErrOutDev");
   LoadImagesFromVolumesToo();
+  if (const EFI_STATUS Status = InstallPciRootBridge(); EFI_ERROR(Status))
+    PlatDebugPrint(DEBUG_ERROR, "No PCI root bridge: %r\n", Status);
 
   Boot Firmware(*gST, gImageHandle, Files);
   const EFI_STATUS Status = Firmware.Run(Application, Arguments);

@@ -56,8 +56,8 @@ void Menu::WrapToEnd() {
   Place(Last != nullptr ? *Last : mOptions.back(), 0, std::max<INTN>(TotalLines() - PageLines(), 0));
 }
 
-// A long run of options that cannot be selected is scrolled through, so that it can be read: first as far as keeps the
-// highlight in view, then by pages.
+// A long run of options that cannot be selected is scrolled through, either way, so that it can be read: first as far
+// as keeps the highlight in view, then by pages.
 void Menu::MoveUp() {
   const MenuOptionRecord& Current = *Highlighted();
   INTN Reach = Current.EndLine() - PageLines();
@@ -79,14 +79,25 @@ void Menu::MoveUp() {
 }
 
 void Menu::MoveDown() {
-  for (const MenuOptionRecord& Next : Options().subspan(mHighlight + 1)) {
-    if (Next.IsSelectable() || Next.Lines > PageLines()) {
-      Highlight(Next);
-      mTopLine = std::max(mTopLine, Next.EndLine() - PageLines());
-      return;
-    }
+  const MenuOptionRecord& Current = *Highlighted();
+  const INTN Bottom = mTopLine + PageLines();
+  INTN Reach = Current.FirstLine + PageLines();
+  if (Reach <= Bottom)
+    Reach = Bottom + PageLines();
+  Reach = std::min(std::max(Reach, Current.EndLine() + 1), TotalLines());
+
+  const MenuOptionRecord* const Beyond = std::ranges::lower_bound(mOptions, Reach, {}, &MenuOptionRecord::FirstLine);
+  const std::span<const MenuOptionRecord> Within(&Current + 1, Beyond);
+  if (const auto Next = std::ranges::find_if(Within, &MenuOptionRecord::IsSelectable); Next != Within.end()) {
+    Highlight(*Next);
+    mTopLine = std::max(mTopLine, Next->EndLine() - PageLines());
+  } else if (Bottom >= TotalLines()) {
+    MoveToTop();
+  } else {
+    mTopLine = Reach - PageLines();
+    if (!IsVisible(Current))
+      Highlight(VisibleOptions().front());
   }
-  MoveToTop();
 }
 
 void Menu::MovePageUp() { ShowPage(mTopLine - PageLines()); }

@@ -41,9 +41,11 @@ void ArmTest::CopyFixture(const std::string& Image) {
 
 void ArmTest::PowerOn(const std::string& Application) {
   Install(Application);
-  mConsole.emplace(ScreenSize{80, 25}, [this] {
-    return execl(kTool.c_str(), "arm-machine", "start", mDisk.c_str(), Network.c_str(), nullptr);
-  });
+  std::vector<const char*> Words = {"arm-machine", "start", mDisk.c_str(), Network.c_str()};
+  for (const std::string& Option : Options)
+    Words.push_back(Option.c_str());
+  Words.push_back(nullptr);
+  mConsole.emplace(ScreenSize{80, 25}, [&] { return execv(kTool.c_str(), const_cast<char* const*>(Words.data())); });
 }
 
 void ArmTest::AwaitPowerOff() {

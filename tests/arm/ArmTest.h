@@ -26,8 +26,9 @@ class ArmTest : public testing::Test {
   // A whole boot that runs Lines in FS0: with echo off, and gives what they printed, with "\n" line ends.
   std::string Script(const std::string& Lines);
 
-  // QEMU's -netdev.
+  // QEMU's -netdev, and further options of QEMU's such as -device ones.
   std::string Network = "user,restrict=on";
+  std::vector<std::string> Options;
 
  private:
   void Install(const std::string& Application);

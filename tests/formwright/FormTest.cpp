@@ -279,6 +279,26 @@ TEST_F(FormScreen, KeysMoveTheHighlightAndThePage) {
   }
 }
 
+TEST_F(FormScreen, ArrowsScrollThroughALongRunOfSubtitles) {
+  AddAction("First");
+  for (int Number = 1; Number <= 30; ++Number)
+    Add(Ifr::Subtitle(String(Printed("Sub %d", Number))));
+  AddAction("Last");
+  const struct {
+    std::string Keys, Highlight, Top;
+  } Steps[] = {
+      {"", "First", "First"},        {Key::Down, "", "Sub 15"},   {Key::Down, "Last", "Sub 17"},
+      {Key::Down, "First", "First"}, {Key::Up, "Last", "Sub 17"}, {Key::Up, "", "Sub 2"},
+      {Key::Up, "First", "First"},
+  };
+  Show();
+  for (const auto& [Keys, Highlight, Top] : Steps) {
+    Type(Keys);
+    EXPECT_EQ(Coloured(), Highlight) << Top;
+    EXPECT_EQ(Term().Row(4).substr(3), Top) << Highlight;
+  }
+}
+
 TEST_F(FormScreen, TallAndGreyOptionsCanBeReadButNotSelected) {
   Form.Attribute = DisplayFormRecord::kAllGrey;
   std::string Tall;

@@ -3,12 +3,37 @@
 
 #include <slirp/libslirp.h>
 
+#include <algorithm>
 #include <chrono>
+#include <optional>
 #include <stdexcept>
 
 namespace {
 
 constexpr size_t kMaxWaitingFrames = 1024;
+constexpr size_t kMaxHeldFragments = 64;
+constexpr size_t kMaxBegunDatagrams = 16;
+
+constexpr size_t kEthernetHeader = 14;
+constexpr size_t kIpv4Header = 20;
+
+// An IPv4 fragment's datagram, by source, identification and protocol, and whether it is the first fragment.
+struct FragmentOf {
+  UINT64 Datagram;
+  bool IsFirst;
+};
+
+std::optional<FragmentOf> ReadFragment(std::span<const UINT8> Bytes) {
+  if (Bytes.size() < kEthernetHeader + kIpv4Header || Bytes[12] != 0x08 || Bytes[13] != 0x00)
+    return std::nullopt;
+  const std::span<const UINT8> Ip = Bytes.subspan(kEthernetHeader);
+  const bool More = (Ip[6] & 0x20) != 0;
+  const UINT16 Offset = (Ip[6] & 0x1F) << 8 | Ip[7];
+  if (!More && Offset == 0)
+    return std::nullopt;
+  const UINT64 Source = UINT64{Ip[12]} << 24 | Ip[13] << 16 | Ip[14] << 8 | Ip[15];
+  return FragmentOf{Source << 32 | UINT64{Ip[4]} << 24 | Ip[5] << 16 | Ip[9], Offset == 0};
+}
 
 constexpr struct {
   int Slirp;
@@ -73,7 +98,36 @@ UserNetwork::UserNetwork() {
 
 UserNetwork::~UserNetwork() { slirp_cleanup(mSlirp); }
 
+// libslirp's reassembly crashes on a datagram whose first fragment comes after another, which is how IPv4 drivers
+// commonly send them, so the later fragments wait here for the first.
 void UserNetwork::Put(std::span<const UINT8> Bytes) {
+  const std::optional<FragmentOf> Fragment = ReadFragment(Bytes);
+  if (!Fragment)
+    return Pass(Bytes);
+  const bool Begun = std::ranges::find(mBegunDatagrams, Fragment->Datagram) != mBegunDatagrams.end();
+  if (!Fragment->IsFirst && !Begun) {
+    if (mLaterFragments.size() == kMaxHeldFragments)
+      mLaterFragments.pop_front();
+    mLaterFragments.emplace_back(Bytes.begin(), Bytes.end());
+    return;
+  }
+  Pass(Bytes);
+  if (Begun)
+    return;
+  if (mBegunDatagrams.size() == kMaxBegunDatagrams)
+    mBegunDatagrams.pop_front();
+  mBegunDatagrams.push_back(Fragment->Datagram);
+  for (auto Held = mLaterFragments.begin(); Held != mLaterFragments.end();) {
+    if (ReadFragment(*Held)->Datagram != Fragment->Datagram) {
+      ++Held;
+      continue;
+    }
+    Pass(*Held);
+    Held = mLaterFragments.erase(Held);
+  }
+}
+
+void UserNetwork::Pass(std::span<const UINT8> Bytes) {
   slirp_input(mSlirp, Bytes.data(), static_cast<int>(Bytes.size()));
 }
 

@@ -22,9 +22,12 @@ class UserNetwork {
 
  private:
   void ServeSockets();
+  void Pass(std::span<const UINT8> Bytes);
 
   Slirp* mSlirp;
   std::deque<Frame> mFrames;
+  std::deque<Frame> mLaterFragments;  // Of datagrams whose first fragment has not come yet.
+  std::deque<UINT64> mBegunDatagrams;
 };
 
 class UserAdapter final : public NetworkAdapter {

@@ -4,6 +4,7 @@
 #include "platform/host/BuildDirectory.h"
 #include "platform/host/Machine.h"
 #include "platform/host/devices/Collation.h"
+#include "platform/host/devices/PciDump.h"
 #include "platform/host/devices/RandomSource.h"
 #include "platform/host/devices/SmbiosTables.h"
 #include "platform/host/devices/console/Console.h"
@@ -45,6 +46,8 @@ class Computer {
       Devices.push_back(Make());
     Devices.push_back(mOptions.SmbiosFile.empty() ? std::make_unique<SmbiosTables>()
                                                   : std::make_unique<SmbiosTables>(mOptions.SmbiosFile));
+    if (!mOptions.PciFile.empty())
+      Devices.push_back(PciDump::FromFile(mOptions.PciFile));
     if (BuildDirectory::OfProgram().Image(mOptions.Application).empty())
       throw std::runtime_error("there is no " + mOptions.Application + ".efi in " + BuildDirectory::OfProgram().Path() +
                                "/images");

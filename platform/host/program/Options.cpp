@@ -55,6 +55,7 @@ constexpr OptionRow kOptions[] = {
      AddAdapter},
     {"--smbios", "FILE", "SMBIOS tables as `dmidecode --dump-bin` writes them; a small built-in table unless given",
      Store<&Options::SmbiosFile>},
+    {"--pci", "FILE", "configuration spaces as `lspci -xxxx` prints them", Store<&Options::PciFile>},
     {"--start", "shell|frontdesk", "the application; shell unless given", ChooseApplication},
     {"--debug", "FILE", "receives what is written to the debug serial port", Store<&Options::DebugFile>},
 };

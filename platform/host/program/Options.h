@@ -14,6 +14,7 @@ struct Options {
 
   std::string VariablesDirectory;
   std::string SmbiosFile;
+  std::string PciFile;
   std::string DebugFile;
   std::string Application = "Shell";
   std::u16string Arguments;

@@ -36,7 +36,8 @@ EFI_STATUS Boot::InstallVolume() {
 EFI_STATUS Boot::StartAll(FileKind Kind) {
   EFI_STATUS FirstFailure = EFI_SUCCESS;
   for (const FirmwareFile& File : kFirmwareFiles) {
-    if (File.Kind != Kind || mVolume.Image(File).empty())
+    const FileKind StartsAs = File.Kind == FileKind::Layer ? FileKind::Driver : File.Kind;
+    if (StartsAs != Kind || mVolume.Image(File).empty())
       continue;
     EFI_HANDLE Image = nullptr;
     EFI_STATUS Status = Load(File.Name, Image);

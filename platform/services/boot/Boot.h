@@ -27,7 +27,7 @@ class Boot {
 
   EFI_STATUS InstallVolume();
 
-  // Starts each file of that kind that is present, and returns the first failure.
+  // Starts each file of that kind that is present, and returns the first failure. Layers start as drivers.
   EFI_STATUS StartAll(FileKind Kind);
 
   void ConnectAll();

@@ -11,7 +11,8 @@ constexpr UINTN kNameCapacity = 32;
 static_assert(std::ranges::all_of(kFirmwareFiles, [](const auto& File) { return File.Name.size() < kNameCapacity; }));
 
 ConstByteSpan ReadFromShelf(FileSource& Source, const FirmwareFile& File) {
-  const std::string_view Shelf = File.Kind == FileKind::Service ? "services/" : "images/";
+  const std::string_view Shelf =
+      File.Kind == FileKind::Service || File.Kind == FileKind::Layer ? "services/" : "images/";
   char Path[2 * kNameCapacity];
   char* End = Path;
   for (const std::string_view Piece : {Shelf, File.Name, std::string_view(".efi")})

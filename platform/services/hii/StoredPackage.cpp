@@ -18,6 +18,18 @@ EFI_STATUS Seal(Buffer& Package, UINT8 Type) {
   return WriteAt(Package, 0, EFI_HII_PACKAGE_HEADER::Of(Type, Package.size()));
 }
 
+// Like Reserve, but the bytes that are left behind are cleared.
+EFI_STATUS MakeRoom(Buffer& Bytes, UINTN Count) {
+  if (Count <= Bytes.capacity())
+    return EFI_SUCCESS;
+  Buffer Larger;
+  TRY(Larger.Reserve(std::max(Count, 2 * Bytes.size())));
+  TRY(Larger.AppendAll(Bytes));
+  WipeBytes(Bytes);
+  Bytes = std::move(Larger);
+  return EFI_SUCCESS;
+}
+
 UINTN RoomFor(const StringPlace& String) {
   return String.InUse() ? (String.Length + 1) * String.CharacterSize + kStringOverhead : 0;
 }
@@ -95,7 +107,9 @@ EFI_STATUS StoredPackage::LayOutAfresh() {
   TRY(Fresh.AppendAll(std::span(mBytes).first(FirstBlock())));
   TRY(AppendStringBlocks(Fresh, mBytes, mStrings));
   TRY(Seal(Fresh, EFI_HII_PACKAGE_STRINGS));
-  *this = TRY(Adopt(std::move(Fresh)));
+  StoredPackage LaidOut = TRY(Adopt(std::move(Fresh)));
+  WipeBytes(mBytes);
+  *this = std::move(LaidOut);
   return EFI_SUCCESS;
 }
 
@@ -151,10 +165,17 @@ EFI_STATUS StoredPackage::Put(EFI_STRING_ID Id, ConstByteSpan WithTerminator, UI
 
   const StringPlace Place{static_cast<UINT32>(mBytes.size()),
                           static_cast<UINT32>(WithTerminator.size() / CharacterSize - 1), CharacterSize};
-  TRY(mBytes.Reserve(mBytes.size() + WithTerminator.size()));
+  const StringPlace Replaced = Has(Id) ? mStrings[Id - 1] : StringPlace{};
+  TRY(MakeRoom(mBytes, mBytes.size() + WithTerminator.size()));
   TRY(mStrings.Resize(std::max<UINTN>(Id, LastId())));
   TRY(mBytes.AppendAll(WithTerminator));
   mStrings[Id - 1] = Place;
   mLaidOutSize = NewSize;
+  // The old text is left lying until the package is laid out afresh, but not readable, unless a duplicate has it.
+  const auto IsReplaced = [&](const StringPlace& Other) {
+    return Other.InUse() && Other.Offset == Replaced.Offset && Other.CharacterSize == Replaced.CharacterSize;
+  };
+  if (Replaced.InUse() && std::ranges::none_of(mStrings, IsReplaced))
+    WipeBytes(ByteSpan(mBytes).subspan(Replaced.Offset, Replaced.WithTerminator(mBytes).size()));
   return EFI_SUCCESS;
 }

@@ -9,6 +9,12 @@
 // package and entered in the table; the package is laid out afresh only when somebody wants to see it whole.
 class StoredPackage {
  public:
+  StoredPackage() = default;
+  StoredPackage(StoredPackage&&) = default;
+  StoredPackage& operator=(StoredPackage&&) = default;
+  // A text may have been a password, so none is left for the pool to hand out again.
+  ~StoredPackage() { WipeBytes(mBytes); }
+
   // A package that is not well formed is EFI_INVALID_PARAMETER.
   static Result<StoredPackage> CopyOf(HiiPackage Package);
   static Result<StoredPackage> OfDevicePath(ConstByteSpan Path);

@@ -1,10 +1,10 @@
 // The platform's network services as one image: deferred calls, and the drivers from the adapter up.
 #include "lib/net/DeferredCall.h"
+#include "lib/net/LayerDriver.h"
 #include "platform/services/network/Adapter.h"
 #include "platform/services/network/Arp.h"
 #include "platform/services/network/DeferredCallQueue.h"
 #include "platform/services/network/Dhcp4.h"
-#include "platform/services/network/LayerDriver.h"
 
 namespace {
 

@@ -46,6 +46,7 @@ class Vector {
   T* data() { return mData; }
   const T* data() const { return mData; }
   UINTN size() const { return mSize; }
+  UINTN capacity() const { return mCapacity; }
   bool empty() const { return mSize == 0; }
   T* begin() { return mData; }
   T* end() { return mData + mSize; }

@@ -111,7 +111,8 @@ Result<Text> LookupHiiString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, A
 
 Result<EFI_STRING_ID> StoreHiiString(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID StringId, TextView String) {
   const AsciiText Supported = TRY(ReadSupportedLanguages(HiiHandle));
-  const Text Terminated = TRY(Text(String));
+  Text Terminated = TRY(Text(String));
+  const Finally Wipe([&] { WipeBytes(BytesOfElements(std::span(Terminated.begin(), Terminated.size()))); });
   bool Written = false;
   for (AsciiView Rest = Supported; !Rest.empty();) {
     const AsciiText Language = TRY(AsciiText(TakeUntil(Rest, ';')));

@@ -32,6 +32,20 @@ struct [[gnu::packed]] EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR {
 };
 static_assert(sizeof(EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR) == 46);
 
+struct [[gnu::packed]] EFI_ACPI_END_TAG_DESCRIPTOR {
+  UINT8 Desc;
+  UINT8 Checksum;
+};
+static_assert(sizeof(EFI_ACPI_END_TAG_DESCRIPTOR) == 2);
+
+// The address that Pci.Read and Pci.Write take. A register of 0x100 or more, in PCI Express's extended space, goes in
+// the upper half, with the lowest byte 0.
+constexpr UINT64 PciRootBridgeAddress(UINT8 Bus, UINT8 Device, UINT8 Function, UINT32 Register) {
+  constexpr UINT32 kExtendedRegisters = 0x100;
+  const UINT64 Location = UINT64{Bus} << 24 | UINT64{Device} << 16 | UINT64{Function} << 8;
+  return Register < kExtendedRegisters ? Location | Register : Location | UINT64{Register} << 32;
+}
+
 // The members that the images never call are left without a type.
 struct EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL {
   static constexpr EFI_GUID Guid = "2F707EBB-4A1A-11D4-9A38-0090273FC14D"_guid;

@@ -1,4 +1,5 @@
-// The host machine as a whole process, against Linux tools: how fast the Shell starts, loops, copies and lists.
+// The host machine as a whole process, against Linux tools: how fast the Shell starts, loops, copies, compares
+// and lists.
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -86,6 +87,13 @@ int main() {
   const std::string From = "if=" + Volume / "big", To = "of=" + Volume / "copy";
   const auto Dd = [&] { Run({"dd", "bs=4096", "status=none", From.c_str(), To.c_str()}); };
   Board.Compare("cp of 256 MiB", Command("cp big copy"), "dd bs=4096", BestTime(Dd, kCommandRuns), AtMost(1.5));
+
+  Volume.Write("equal", std::string(64 << 20, 'x'));
+  Volume.Write("same", std::string(64 << 20, 'x'));
+  const std::string Equal = Volume / "equal", Same = Volume / "same";
+  const auto Cmp = [&] { Run({"cmp", Equal.c_str(), Same.c_str()}); };
+  Board.Compare("comp of two equal 64 MiB files", Command("comp equal same"), "cmp", BestTime(Cmp, kCommandRuns),
+                AtMost(10));
 
   for (const int Count : {1'000, 10'000})
     for (int Number = 0; Number < Count; ++Number)

@@ -1,26 +1,15 @@
-// dmem and dblk.
+// dmem, dblk, mode and memmap.
 #include "lib/base/Strings.h"
 #include "lib/base/Text.h"
 #include "platform/host/devices/storage/Disk.h"
 #include "tests/support/shell/CommandTest.h"
+#include "uefi/MemoryMap.h"
 #include "uefi/protocol/PciRootBridgeIo.h"
+#include "uefi/protocol/SimpleTextOutput.h"
 
 namespace {
 
 struct MachineState : CommandTest {};
-
-std::string Formatted(AsciiView Pattern, const auto&... Arguments) {
-  std::string Text = Format(Pattern, Arguments...).CStr();
-  std::erase(Text, '\r');
-  return Text;
-}
-
-std::vector<std::string> LinesOf(const std::string& Output) {
-  std::vector<std::string> Lines;
-  for (AsciiView Rest = Output; !Rest.empty();)
-    Lines.emplace_back(TakeUntil(Rest, '\n'));
-  return Lines;
-}
 
 TEST_F(MachineState, DmemShowsMemoryAndSumsUpTheSystemTable) {
   static constexpr char kBytes[] = "0123456789ABCDEF%H\x7F";
@@ -87,6 +76,106 @@ TEST_F(MachineState, DblkShowsAtMostSixteenBlocks) {
   BlockIo->Media->BlockSize = 0;
   Expect({{"dblk blk0:", "  BlockSize: 0x00000000, BlockCount: 0x00000001\ndblk: Read file error - 'BlockIo'\n",
            SHELL_DEVICE_ERROR}});
+}
+
+TEST_F(MachineState, ModeListsAndSetsTheConsolesSizes) {
+  Expect({
+      {"mode", "Available modes for console output device.\n  Col    80 Row    25  *\n  Col    80 Row    50   \n"},
+      {"mode 80 50", ""},
+      {"mode", "Available modes for console output device.\n  Col    80 Row    25   \n  Col    80 Row    50  *\n"},
+      {"mode 0x50 0x19", ""},
+      {"mode 100 100", "mode: No matching mode found to set\n", SHELL_INVALID_PARAMETER},
+      {"mode zz 25", "mode: Invalid argument - 'zz'\nmode: No matching mode found to set\n", SHELL_INVALID_PARAMETER},
+      {"mode 80", "mode: Too few arguments.\n", SHELL_INVALID_PARAMETER},
+      {"mode 80 25 1", "mode: Too many arguments.\n", SHELL_INVALID_PARAMETER},
+      {"mode -x", "mode: Unknown flag - '-x'\n", SHELL_INVALID_PARAMETER},
+  });
+  EXPECT_EQ(gST->ConOut->Mode->Mode, 0);
+}
+
+struct OddScreen : CommandTest {
+  OddScreen() : CommandTest({.Screen = ScreenSize{60, 20}}) {}
+};
+
+TEST_F(OddScreen, ModeLeavesOutAModeThatTheConsoleLacks) {
+  // A screen too small for 80 x 50 offers its own size as mode 2, and no mode 1.
+  Expect({
+      {"mode", "Available modes for console output device.\n  Col    80 Row    25   \n  Col    60 Row    20  *\n"},
+      {"mode 80 25", ""},
+  });
+  EXPECT_EQ(gST->ConOut->Mode->Mode, 0);
+}
+
+// A map with a descriptor stride longer than the structure, as the specification allows, and types that it leaves to
+// OEMs (0x70000000 and up) and operating systems (0x80000000 and up).
+constexpr EFI_MEMORY_DESCRIPTOR kMap[] = {
+    {EfiConventionalMemory, 0x4000'0000, 0, 0x100, 0xF},
+    {EfiBootServicesCode, 0x4010'0000, 0, 0x10, EFI_MEMORY_WB},
+    {static_cast<EFI_MEMORY_TYPE>(0x8000'0001), 0x5000'0000, 0, 2, 0},
+    {EfiMemoryMappedIO, 0x900'0000, 0, 1, EFI_MEMORY_RUNTIME | EFI_MEMORY_UC},
+    {static_cast<EFI_MEMORY_TYPE>(0x7000'0000), 0x6000'0000, 0, 3, 0},
+    {static_cast<EFI_MEMORY_TYPE>(0x8000'0001), 0x5001'0000, 0, 1, 0},
+};
+constexpr UINTN kStride = 48;
+
+EFI_STATUS GetFixedMemoryMap(UINTN* Size, EFI_MEMORY_DESCRIPTOR* Map, UINTN* Key, UINTN* Stride, UINT32* Version) {
+  *Stride = kStride;
+  *Version = EFI_MEMORY_DESCRIPTOR_VERSION;
+  *Key = 1;
+  if (std::exchange(*Size, std::size(kMap) * kStride) < std::size(kMap) * kStride)
+    return EFI_BUFFER_TOO_SMALL;
+  for (UINTN Index = 0; Index < std::size(kMap); ++Index)
+    PlatMemCopy(reinterpret_cast<UINT8*>(Map) + Index * kStride, &kMap[Index], sizeof kMap[Index]);
+  return EFI_SUCCESS;
+}
+
+struct MemoryMapDouble : CommandTest {
+  void SetUp() override { mReal = std::exchange(gBS->GetMemoryMap, GetFixedMemoryMap); }
+  void TearDown() override {
+    gBS->GetMemoryMap = mReal;
+    CommandTest::TearDown();
+  }
+  decltype(EFI_BOOT_SERVICES::GetMemoryMap) mReal = nullptr;
+};
+
+TEST_F(MemoryMapDouble, MemmapShowsEveryTypeAndSumsThemUp) {
+  const auto Lines = LinesOf(Shell("memmap"));
+  ASSERT_EQ(Lines.size(), 1 + 6 + 1 + 14 + 2 + 2);
+  const std::vector<std::string> Rows(Lines.begin(), Lines.begin() + 7);
+  EXPECT_EQ(Rows, (std::vector<std::string>{
+                      "Type       Start            End              # Pages          Attributes",
+                      "Available  0000000040000000-00000000400FFFFF 0000000000000100 000000000000000F",
+                      "BS_Code    0000000040100000-000000004010FFFF 0000000000000010 0000000000000008",
+                      "80000001   0000000050000000-0000000050001FFF 0000000000000002 0000000000000000",
+                      "MMIO       0000000009000000-0000000009000FFF 0000000000000001 8000000000000001",
+                      "70000000   0000000060000000-0000000060002FFF 0000000000000003 0000000000000000",
+                      "80000001   0000000050010000-0000000050010FFF 0000000000000001 0000000000000000",
+                  }));
+  EXPECT_EQ(Lines[7], " ");
+  EXPECT_EQ(Lines[8], "  Reserved  :              0 Pages (0 Bytes)");
+  EXPECT_EQ(Lines[11], "  BS_Code   :             16 Pages (65,536 Bytes)");
+  EXPECT_EQ(Lines[17], "  MMIO      :              1 Pages (4,096 Bytes)");
+  EXPECT_EQ(Lines[20], "  Available :            256 Pages (1,048,576 Bytes)");
+  EXPECT_EQ(Lines[21], "  Persistent:              0 Pages (0 Bytes)");
+  EXPECT_EQ(Lines[22], "  70000000  :              3 Pages (12,288 Bytes)");
+  EXPECT_EQ(Lines[23], "  80000001  :              3 Pages (12,288 Bytes)");
+  EXPECT_EQ(Lines[24], "              -------------- ");
+  // 256 + 16 + 3 + 3 pages: MMIO is left out.
+  EXPECT_EQ(Lines[25], "Total Memory:              1 MB (1,138,688 Bytes)");
+
+  Expect({
+      {"memmap -sfo",
+       "ShellCommand,\"memmap\"\n"
+       "MemoryMap,\"Available\",\"40000000\",\"400FFFFF\",\"100\",\"F\"\n"
+       "MemoryMap,\"BootServiceCode\",\"40100000\",\"4010FFFF\",\"10\",\"8\"\n"
+       "MemoryMap,\"MemoryMappedIO\",\"9000000\",\"9000FFF\",\"1\",\"8000000000000001\"\n"
+       "MemoryMapSummary,\"1138688\",\"0\",\"65536\",\"0\",\"0\",\"0\",\"0\",\"0\",\"1048576\",\"4096\",\"0\","
+       "\"0\",\"0\",\"0\",\"0\",\"0\"\n"},
+      {"memmap all", "memmap: Too many arguments.\n", SHELL_INVALID_PARAMETER},
+  });
+
+  gBS->GetMemoryMap = [](UINTN*, EFI_MEMORY_DESCRIPTOR*, UINTN*, UINTN*, UINT32*) { return EFI_DEVICE_ERROR; };
+  Expect({{"memmap", "memmap: Unable to get memory map\n", SHELL_ACCESS_DENIED}});
 }
 
 }  // namespace

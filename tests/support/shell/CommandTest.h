@@ -1,6 +1,8 @@
 // Command lines with what each must print and the status it must leave, run one after another.
 #pragma once
 
+#include "lib/base/Strings.h"
+#include "lib/base/Text.h"
 #include "tests/support/shell/ShellTest.h"
 
 struct CommandTest : ShellTest {
@@ -18,3 +20,17 @@ struct CommandTest : ShellTest {
     }
   }
 };
+
+// The formatter's text with "\n" line ends, as Shell gives what a command printed.
+std::string Formatted(AsciiView Pattern, const auto&... Arguments) {
+  std::string Text = Format(Pattern, Arguments...).CStr();
+  std::erase(Text, '\r');
+  return Text;
+}
+
+inline std::vector<std::string> LinesOf(const std::string& Output) {
+  std::vector<std::string> Lines;
+  for (AsciiView Rest = Output; !Rest.empty();)
+    Lines.emplace_back(TakeUntil(Rest, '\n'));
+  return Lines;
+}

@@ -19,11 +19,14 @@ struct Debug1Messages : StringTable {
   EFI_STRING_ID FlagsConflict = Add(532, u"%H%s%N: Flags conflict with - '%H%s%N' and '%H%s%N'\r\n");
   EFI_STRING_ID AllocationFailed = Add(533, u"%H%s%N: Memory allocation was not successful.\r\n");
   EFI_STRING_ID CannotOpen = Add(535, u"%H%s%N: Cannot open file - '%H%s%N'\r\n");
+  EFI_STRING_ID CannotDelete = Add(536, u"%H%s%N: Cannot delete file - '%H%s%N'\r\n");
+  EFI_STRING_ID IsDirectory = Add(538, u"%H%s%N: The file '%H%s%N' is a directory.\r\n");
   EFI_STRING_ID SfoHeader = Add(539, u"ShellCommand,\"%s\"\r\n");
   EFI_STRING_ID FileNotFound = Add(541, u"%H%s%N: File not found - '%H%s%N'\r\n");
   EFI_STRING_ID NoDirectories = Add(542, u"%H%s%N: Directories are not permitted - '%H%s%N'\r\n");
   EFI_STRING_ID FileNotSpecified = Add(544, u"%H%s%N: File not specified\r\n");
   EFI_STRING_ID WriteError = Add(545, u"%H%s%N: Write file error - '%H%s%N'\r\n");
   EFI_STRING_ID ReadError = Add(546, u"%H%s%N: Read file error - '%H%s%N'\r\n");
+  EFI_STRING_ID VolumeFull = Add(547, u"%H%s%N: The volume is full\r\n");
 };
 inline constexpr Debug1Messages Debug1Text;

@@ -1,13 +1,20 @@
 // The table of the Network1 set: its strings and its commands.
 #include "shell/commands/network1/Network1.h"
 
+#include "shell/commands/network1/Ifconfig.h"
+#include "shell/commands/network1/Ping.h"
+
 namespace {
 
 // clang-format off
 constexpr auto kStrings = StringPackages<kEnglishOnly,
+    PingMessages,
+    IfconfigMessages,
     Network1Messages>();
 
 constexpr std::initializer_list<CommandRow> kCommands = {
+    {u"ping", CmdPing, PingText.Help, 0},
+    {u"ifconfig", CmdIfconfig, IfconfigText.Help, 0},
 };
 // clang-format on
 

@@ -13,6 +13,10 @@ TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
   const auto Probe = BuildDirectory::OfProgram().Image("Probe");
   Place.Write("images/Shell.efi", std::string(Probe.begin(), Probe.end()));
   std::filesystem::copy(BuildDirectory::OfProgram().Path() + "/brimwick", Place.Path());
+  Place.Write("dump", "00:00.0 Host bridge\n" + std::string("00: 36 1b 08 00 00 00 00 00 00 00 00 06 00 00 00 00\n") +
+                          "10: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n" +
+                          "20: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n" +
+                          "30: 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00\n");
 
   const struct {
     const char* Words;
@@ -33,6 +37,9 @@ TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
       {"--disk missing", 2, "missing"},
       {"--smbios images/Shell.efi", 2, "not a dump of SMBIOS tables"},
       {"--debug missing/log", 2, "missing/log"},
+      {"--pci missing", 2, "missing"},
+      {"--pci images/Shell.efi", 2, "images/Shell.efi:1: "},
+      {"--pci dump -- echo", 0, ""},
   };
   for (const auto& [Words, Code, Complaint] : Cases) {
     const std::string Command = "cd '" + Place.Path() + "' && ./brimwick " + Words + " </dev/null >out 2>err";

@@ -1,4 +1,6 @@
 // The form browser and the display engine together, between a user's keys and a driver's settings.
+#include <malloc.h>
+
 #include "lib/hii/Config.h"
 #include "tests/support/MachineTest.h"
 #include "tests/support/forms/FormOwner.h"
@@ -354,6 +356,26 @@ TEST_F(FormBrowser, HandsAPasswordToItsOwnerAndLeavesNoneInTheDatabase) {
     const ConstByteSpan Sought = BytesOfElements(Wide);
     EXPECT_EQ(std::search(All.begin(), All.end(), Sought.begin(), Sought.end()), All.end());
   }
+}
+
+// Passwords reach their owner as strings of its package, which is rewritten many times over.
+TEST_F(FormBrowser, NoPasswordIsLeftInFreedMemory) {
+  On(EFI_BROWSER_ACTION_CHANGING, kSecret, [](const Call&) { return EFI_SUCCESS; });
+  static decltype(gBS->FreePool) Free;
+  static int Left;
+  Free = gBS->FreePool;
+  Left = 0;
+  const ScopedValue Watched(gBS->FreePool, [](void* Block) {
+    const TextView Content(static_cast<CHAR16*>(Block), malloc_usable_size(Block) / sizeof(CHAR16));
+    Left += Content.contains(u"hunter");
+    return Free(Block);
+  });
+  Show(First(Secret(kCalls)));
+  for (int Round = 0; Round < 50; ++Round) {
+    Form.EnterPassword("Secret", "hunter");
+    Form.EnterPassword("Secret", "zq");
+  }
+  EXPECT_EQ(Left, 0);
 }
 
 TEST_F(FormBrowser, QuestionsWithoutAStoreLiveOnTheirCallbacks) {

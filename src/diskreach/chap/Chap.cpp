@@ -1,0 +1,79 @@
+// CHAP's answer digest, the hex values that carry challenges and answers, and our own challenges.
+#include "diskreach/chap/Chap.h"
+
+#include "lib/base/Protocol.h"
+#include "lib/net/Random.h"
+#include "uefi/protocol/Rng.h"
+
+namespace {
+
+constexpr UINTN kLeastSecret = 11;
+
+Result<UINT8> HexDigit(char Digit) {
+  if (Digit >= '0' && Digit <= '9')
+    return Digit - '0';
+  if (Digit >= 'a' && Digit <= 'f')
+    return Digit - 'a' + 10;
+  if (Digit >= 'A' && Digit <= 'F')
+    return Digit - 'A' + 10;
+  return Failure(EFI_NOT_FOUND);
+}
+
+}  // namespace
+
+Result<Md5Digest> ComputeChapDigest(UINT32 Identifier, ConstByteSpan Secret, ConstByteSpan Challenge) {
+  if (Secret.size() < kLeastSecret)
+    return Failure(EFI_PROTOCOL_ERROR);
+  const auto Id = static_cast<UINT8>(Identifier);
+  Md5 Context;
+  Context.Update({&Id, 1});
+  Context.Update(Secret);
+  Context.Update(Challenge);
+  return Context.Finish();
+}
+
+EFI_STATUS EncodeHexValue(const Md5Digest& Value, CHAR8* Output, UINTN& Size) {
+  if (Output == nullptr || Size < kChapValueTextSize) {
+    Size = kChapValueTextSize;
+    return EFI_BUFFER_TOO_SMALL;
+  }
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  CHAR8* Next = Output;
+  *Next++ = '0';
+  *Next++ = 'x';
+  for (const UINT8 Byte : Value) {
+    *Next++ = kDigits[Byte >> 4];
+    *Next++ = kDigits[Byte & 0x0F];
+  }
+  *Next = '\0';
+  Size = kChapValueTextSize;
+  return EFI_SUCCESS;
+}
+
+Result<UINTN> DecodeHexValue(std::string_view Text, ByteSpan Output) {
+  if (Text.starts_with("0x") || Text.starts_with("0X"))
+    Text.remove_prefix(2);
+  UINTN Digits = 0;
+  while (Digits < Text.size() && HexDigit(Text[Digits]))
+    ++Digits;
+  const UINTN Length = (Digits + 1) / 2;
+  if (Length > Output.size())
+    return Failure(EFI_BUFFER_TOO_SMALL);
+  for (UINTN Index = 0; Index < Digits; ++Index) {
+    const UINT8 Nibble = *HexDigit(Text[Index]);
+    if (Index % 2 == 0)
+      Output[Index / 2] = Nibble;
+    else
+      Output[Index / 2] = static_cast<UINT8>(Output[Index / 2] << 4 | Nibble);
+  }
+  return Length;
+}
+
+// The clock's generator is seeded afresh for every byte, so that one byte does not give away the next.
+void FillChapChallenge(ByteSpan Challenge) {
+  if (const auto Generator = LocateProtocol<EFI_RNG_PROTOCOL>();
+      Generator && !EFI_ERROR((*Generator)->GetRNG(*Generator, nullptr, Challenge.size(), Challenge.data())))
+    return;
+  for (UINT8& Byte : Challenge)
+    Byte = static_cast<UINT8>(NextRandom(SeedFromClock()));
+}
