@@ -270,7 +270,7 @@ TEST_F(Edit, TheScreenFollowsTheCursor) {
   for (int Number = 1; Number <= 60; ++Number)
     Lines += "L" + std::to_string(Number) + (Number < 60 ? "\n" : "");
   WriteFile("long.txt", Lines + std::string(100, '-') + "|");
-  Open("long.txt");
+  Open("-b long.txt");  // A full screen does not pause for a page in the editor.
   EXPECT_EQ(Row(23), "L23");
   const struct {
     std::string Keys, Top, Place;
