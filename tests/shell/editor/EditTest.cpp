@@ -207,6 +207,15 @@ TEST_F(Edit, MakesUpANameForANewFile) {
   EXPECT_EQ(LastError(), SHELL_SUCCESS);
 }
 
+TEST_F(Edit, WithoutACurrentDirectoryTakesTheVolumeOfTheSearchPath) {
+  WriteFile("a.txt", "A");
+  StartBareShell(u"-nostartup -noversion -nomap");
+  Open("a.txt");
+  EXPECT_EQ(Row(1), "A");
+  Quit();
+  EXPECT_EQ(Shell("cd"), "FS0:\n");
+}
+
 TEST_F(Edit, AsksBeforeWritingOverAFile) {
   WriteFile("a", "A");
   WriteFile("b", "B");
