@@ -346,8 +346,9 @@ TEST_F(Edit, SurvivesEveryFailedAllocation) {
   std::vector<std::string> Typed;
   for (const char Letter : "ab\ncd"s)
     Typed.emplace_back(1, Letter);
-  for (const std::string& Step : {Key::Ctrl('k'), Key::Ctrl('u'), Key::Ctrl('g'), "1"s, "\n"s, Key::Ctrl('r'), "b"s,
-                                  "\n"s, "xyz"s, "\n"s, "a"s, Key::F2, "b.txt"s, "\n"s})
+  for (const std::string& Step :
+       {Key::Ctrl('k'), Key::Ctrl('u'), Key::Ctrl('g'), "1"s, "\n"s, Key::Ctrl('r'), "b"s, "\n"s, "xyz"s, "\n"s, "a"s,
+        Key::F2, "b.txt"s, "\n"s, Key::Ctrl('o'), "a.txt"s, "\n"s, "z"s})
     Typed.push_back(Step);
 
   for (UINT64 Nth = 1;; ++Nth) {
