@@ -216,6 +216,19 @@ TEST_F(Edit, WithoutACurrentDirectoryTakesTheVolumeOfTheSearchPath) {
   EXPECT_EQ(Shell("cd"), "FS0:\n");
 }
 
+TEST_F(Edit, TheSaveQuestionNamesTheFileInFiftyCharacters) {
+  const std::string Long = "a-file-name-long-enough-to-be-cut-short.txt";
+  for (const std::string& Name : {"a.txt"s, Long}) {
+    WriteFile(Name, "x");
+    Open(Name);
+    Keys(Key::F2);
+    const std::string Question = "File to Save: [" + Name + "]";
+    EXPECT_EQ(Row(24), Question.size() < 50 ? Question : Question.substr(0, 46) + "...]");
+    Keys(Key::Esc);
+    Quit();
+  }
+}
+
 TEST_F(Edit, AsksBeforeWritingOverAFile) {
   WriteFile("a", "A");
   WriteFile("b", "B");
