@@ -11,11 +11,11 @@
 #include "shell/commands/debug1/Sermode.h"
 #include "shell/commands/debug1/Setsize.h"
 #include "shell/commands/debug1/Setvar.h"
-#include "shell/commands/smbiosview/Decoder.h"
-#include "shell/commands/smbiosview/Smbiosview.h"
 #include "shell/commands/edit/Edit.h"
 #include "shell/commands/editor/Editor.h"
 #include "shell/commands/hexedit/Hexedit.h"
+#include "shell/commands/smbiosview/Decoder.h"
+#include "shell/commands/smbiosview/Smbiosview.h"
 
 namespace {
 

@@ -39,19 +39,20 @@ constexpr ControlKeyTable kControlKeys = [] {
   return Table;
 }();
 
-// The shell has a current directory, or the editor takes the volume of the first directory of the search path.
+// The shell has a current directory, or the editor takes the root of the volume of the search path's first directory
+// that names one, so that a file name without a map name means something.
 void EnsureCurrentDirectory() {
   if (QueryCurrentDirectory() != nullptr)
     return;
-  TextView Path = BoundedView(QueryShellVariable(u"path"));
-  constexpr UINTN kSkipped = 3;  // the ".;" of the current directory, and one more
-  if (Path.size() <= kSkipped)
+  for (TextView Path = BoundedView(QueryShellVariable(u"path")); !Path.empty();) {
+    const TextView Directory = TakeUntil(Path, u';');
+    const UINTN Root = Directory.find(u":\\");
+    if (Root == TextView::npos)
+      continue;
+    if (const Text Volume(Directory.substr(0, Root + 2)); !EFI_ERROR(Volume.Status()))
+      gShell->SetCurDir(nullptr, Volume.CStr());
     return;
-  Path.remove_prefix(kSkipped);
-  Path = Path.substr(0, Path.find(u';'));
-  Path = Path.substr(0, Path.find(u'\\') + 1);
-  if (const Text Directory(Path); !Directory.empty() && !EFI_ERROR(Directory.Status()))
-    gShell->SetCurDir(nullptr, Directory.CStr());
+  }
 }
 
 void ResetBuffer() {

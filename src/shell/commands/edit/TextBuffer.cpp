@@ -25,9 +25,8 @@ void DrawTextLine(const TextLine* Line, UINTN Row) {
   const UINTN Width = gTextEditor.Screen.Columns;
   const TextView Characters = Line != nullptr ? Line->View() : TextView();
   const TextView Shown = Characters.substr(std::min(gTextBuffer.LowVisible.Column - 1, Characters.size()), Width);
-  Text Padded(Shown);
-  Padded.Append(u' ', Width - Shown.size());
-  PutTextAt(0, Row - 1, Padded, gTextEditor.Screen);
+  PutTextAt(0, Row - 1, Shown, gTextEditor.Screen);
+  PutBlanksAt(Shown.size(), Row - 1, Width - Shown.size(), gTextEditor.Screen);
 }
 
 void DrawMouseCellAt(const TextPosition& Cell) {

@@ -86,12 +86,14 @@ std::pair<LineEnd, UINTN> LineEndAt(std::span<const Char> Content, UINTN Index) 
   return Next && Content[Index + 1] == '\r' ? std::pair(LineEnd::LfCr, 2) : std::pair(LineEnd::Lf, 1);
 }
 
+Result<TextLine*> AppendLineTo(List<TextLine>& Lines) { return &Lines.Append(TRY(Make<TextLine>())); }
+
 template <class Char>
-EFI_STATUS SplitIntoLines(std::span<const Char> Content) {
+EFI_STATUS SplitIntoLines(std::span<const Char> Content, List<TextLine>& Lines) {
   for (UINTN Start = 0; Start < Content.size();) {
     const auto End =
         std::find_if(Content.begin() + Start, Content.end(), [](Char C) { return C == '\r' || C == '\n'; });
-    TextLine& Line = *TRY(AppendTextLine());
+    TextLine& Line = *TRY(AppendLineTo(Lines));
     TRY(Line.Characters.Resize(End - Content.begin() - Start));
     std::copy(Content.begin() + Start, End, Line.Characters.begin());
     if (End == Content.end())
@@ -101,7 +103,7 @@ EFI_STATUS SplitIntoLines(std::span<const Char> Content) {
     Start = End - Content.begin() + Length;
   }
   // The content ended with a line end, and the line after it is empty.
-  return Content.empty() ? EFI_SUCCESS : StatusOf(AppendTextLine());
+  return Content.empty() ? EFI_SUCCESS : StatusOf(AppendLineTo(Lines));
 }
 
 EFI_STATUS TakeName(TextView Name) {
@@ -112,21 +114,30 @@ EFI_STATUS TakeName(TextView Name) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS LoadContent(TextView Name, const std::optional<FileContent>& Content) {
+// The new lines are made beside the old ones, which go only once nothing more can fail: a load that fails, from the
+// pool running out as much as from the file, leaves the buffer as it was. Gives the number of lines in the file.
+Result<UINTN> LoadContent(TextView Name, const std::optional<FileContent>& Content) {
   ConstByteSpan Bytes = Content ? ConstByteSpan(Content->Bytes) : ConstByteSpan();
   const bool Wide = Bytes.size() >= sizeof(CHAR16) && ReadAt<CHAR16>(Bytes) == kByteOrderMark;
   if (Wide && Bytes.size() % sizeof(CHAR16) != 0)
     return Complain(u"File Format Wrong", EFI_LOAD_ERROR);
 
+  List<TextLine> Lines;
+  TRY(Wide ? SplitIntoLines(ViewAsArray<CHAR16>(Bytes.subspan(sizeof(CHAR16))), Lines) : SplitIntoLines(Bytes, Lines));
+  const UINTN Count = Lines.size();
+  if (Lines.empty())
+    TRY(AppendLineTo(Lines));
   TRY(TakeName(Name));
+
   FreeAllTextLines();
+  while (TextLine* const Line = Lines.First())
+    gTextBuffer.Lines.Append(Lines.Remove(*Line));
+  gTextBuffer.Current = gTextBuffer.Lines.First();
   gTextBuffer.ReadOnly = Content && Content->ReadOnly;
   if (Content)
     gTextBuffer.Type = Wide ? EditorFileType::Ucs2 : EditorFileType::Ascii;
   gTextBuffer.Modified = false;
-  if (Wide)
-    return SplitIntoLines(ViewAsArray<CHAR16>(Bytes.subspan(sizeof(CHAR16))));
-  return SplitIntoLines(Bytes);
+  return Count;
 }
 
 // Gathers the bytes of the lines, and writes the cache whenever it is full: a line longer than the cache is written
@@ -232,18 +243,14 @@ EFI_STATUS ReadTextFile(TextView Name, bool Recover) {
   const std::optional<FileContent> Content = TRY(ReadContent(Path));
   if (!Content)
     TRY(ProveNewName(Path));
-  TRY(LoadContent(Name, Content));
+  const UINTN Count = TRY(LoadContent(Name, Content));
 
   gTextBuffer.Display = {2, 1};
   gTextBuffer.LowVisible = {1, 1};
   gTextBuffer.File = {1, 1};
   gTextBuffer.Mouse = {2, 1};
-  if (!Recover)
-    TRY(SetStatusText(TRY(Format(u"%d Lines Read", gTextBuffer.Lines.size()))));
-  gTextBuffer.Current = gTextBuffer.Lines.empty() ? TRY(AppendTextLine()) : gTextBuffer.Lines.First();
-  gTextBuffer.Modified = false;
   gTextRedraw.All = true;
-  return EFI_SUCCESS;
+  return Recover ? EFI_SUCCESS : SetStatusText(TRY(Format(u"%d Lines Read", Count)));
 }
 
 EFI_STATUS WriteTextFile(TextView Name) {

@@ -46,10 +46,12 @@ void PutTextAt(UINTN Column, UINTN Row, TextView Shown, const FrameSize& Size) {
   Write(Shown.substr(0, End - Column));
 }
 
-void BlankScreenRow(UINTN Row, const FrameSize& Size) {
+void BlankScreenRow(UINTN Row, const FrameSize& Size) { PutBlanksAt(0, Row, Size.Columns, Size); }
+
+void PutBlanksAt(UINTN Column, UINTN Row, UINTN Count, const FrameSize& Size) {
   static constexpr TextView Blanks = u"                                                                ";
-  for (UINTN Column = 0; Column < Size.Columns; Column += Blanks.size())
-    PutTextAt(Column, Row, Blanks, Size);
+  for (UINTN Done = 0; Done < Count && Column + Done < Size.Columns; Done += Blanks.size())
+    PutTextAt(Column + Done, Row, Blanks.substr(0, Count - Done), Size);
 }
 
 UINTN ReversedAttribute(UINTN Attribute) {

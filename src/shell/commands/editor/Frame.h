@@ -24,6 +24,8 @@ void PutTextAt(UINTN Column, UINTN Row, TextView Shown, const FrameSize& Size);
 
 // Blanks a whole row. On the last row its last cell stays, since writing there would scroll the console.
 void BlankScreenRow(UINTN Row, const FrameSize& Size);
+// Blanks Count cells from a place on, within the row.
+void PutBlanksAt(UINTN Column, UINTN Row, UINTN Count, const FrameSize& Size);
 
 // Foreground and background swapped; only the low three bits of the foreground make a background.
 UINTN ReversedAttribute(UINTN Attribute);
