@@ -141,11 +141,12 @@ Text CopyWithReplacement(TextView Source, TextView SearchText, TextView Replacem
   UINTN Copied = 0;
   UINTN Found = SearchText.empty() ? TextView::npos : Source.find(SearchText);
   while (Found != TextView::npos) {
+    // A protected occurrence is kept whole: none of it starts another.
     if (!(KeepAfterCaret && Found > 0 && Source[Found - 1] == u'^')) {
       Copy.Append(Source.substr(Copied, Found - Copied)).Append(Replacement);
       Copied = Found + SearchText.size();
     }
-    Found = Source.find(SearchText, std::max(Copied, Found + 1));
+    Found = Source.find(SearchText, Found + SearchText.size());
   }
   Copy.Append(Source.substr(Copied));
   return Copy;

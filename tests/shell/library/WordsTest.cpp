@@ -89,6 +89,7 @@ TEST_F(Words, NumbersConvertOrSayWhyNot) {
 TEST_F(Words, ReplacementCanSpareWhatACaretProtects) {
   EXPECT_EQ(CopyWithReplacement(u"aa^aaa-aa", u"aa", u"a").View(), u"a^aa-a");
   EXPECT_EQ(CopyWithReplacement(u"%x ^%x %x", u"%x", u"%x!", true).View(), u"%x! ^%x %x!");
+  EXPECT_EQ(CopyWithReplacement(u"^%a%a% %a%", u"%a%", u"X", true).View(), u"^%a%a% X");
 }
 
 TEST_F(Words, DevicePathsSortByTheirTextWithoutCase) {
