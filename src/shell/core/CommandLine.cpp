@@ -91,11 +91,18 @@ EFI_STATUS VerifySegments(TextView Rest) {
   return EFI_SUCCESS;
 }
 
+// Whether what this line prints reaches the user, rather than a stage's memory file that nobody will read.
+bool IsHeard() {
+  const SPLIT_LIST* const Stage = ShellInfoObject.SplitList;
+  return Stage == nullptr || Stage->SplitStdOut == nullptr;
+}
+
 EFI_STATUS RunPipe(TextView Line, EFI_STATUS& ExitStatus) {
   TRY(VerifySegments(Line));
   const EFI_STATUS Status = RunPipedCommands(Line, ExitStatus);
-  // Of pipes that nest too deeply only the outermost complains, for once is enough and it alone is heard.
-  if (EFI_ERROR(Status) && (!gNesting->Exceeded || ShellInfoObject.SplitList == nullptr))
+  // Of pipes that nest too deeply only one complains, for once is enough: the first that is heard. It need not be
+  // the outermost, for a script between them ends with success.
+  if (EFI_ERROR(Status) && (!gNesting->Exceeded || (IsHeard() && !std::exchange(gNesting->PipeReported, true))))
     Say(CoreText.InvalidPipe);
   return Status;
 }

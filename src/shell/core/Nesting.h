@@ -12,6 +12,7 @@ struct NestingRecord {
   // The limit was reached. Every script and pipe stops until the next prompt: were only the innermost to stop, a script
   // that starts itself twice would still run for ever.
   bool Exceeded = false;
+  bool PipeReported = false;                 // And the user has been told so by one pipe; the others keep quiet.
   SHELL_FILE_HANDLE ConsoleInput = nullptr;  // The outermost shell's standard input.
 };
 

@@ -108,6 +108,7 @@ void RunPromptLoop() {
     ShellInfoObject.PageBreakEnabled = false;
     ShellInfoObject.ConsoleInfo->EnableOutput();
     gNesting->Exceeded = false;
+    gNesting->PipeReported = false;
 
     const auto Line = ReadLine(Input);
     More = !HasRunOut(Input, Line);

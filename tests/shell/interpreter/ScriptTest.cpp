@@ -71,6 +71,8 @@ TEST_F(Scripts, StopAtCtrlC) {
 TEST_F(Scripts, ThatStartThemselvesWithoutEndAreStopped) {
   EXPECT_EQ(Script("%0\n%0\nargs never\n"), "Script Error Status: Out of Resources (line number 1)\n");
   EXPECT_EQ(Script("%0 | %0\n"), "Invalid use of pipe (|).\n");
+  WriteFile("both.nsh", "%0 | %0\n");
+  EXPECT_EQ(Script("echo x | both\nargs never\n"), "Invalid use of pipe (|).\n") << "a pipe in a pipe's right part";
   EXPECT_EQ(Script("args one\nargs two\n"), "[one]\n[two]\n");
 }
 
