@@ -108,8 +108,9 @@ EFI_STATUS Substitute(Text& Line, TextView Name, TextView Value, bool KeepAfterC
   Text Replaced;
   UINTN Copied = 0;
   for (UINTN At = 0; (At = Source.find(Name, At)) != kNowhere;) {
+    // A protected occurrence is kept whole, so no other may begin inside it.
     if (KeepAfterCaret && At > 0 && Source[At - 1] == kEscape) {
-      ++At;
+      At += Name.size();
       continue;
     }
     if (Replaced.Append(Source.substr(Copied, At - Copied)).Append(Value).size() > Longest)

@@ -25,6 +25,7 @@ TEST_F(CommandLine, HasItsVariablesPutIn) {
   ExpectOutputs({
       {"args %x%%x% a%x%b %X%.", "[11][a1b][.]\n"},
       {"args ^%x^% ^%x%", "[%x%][%x%]\n"},
+      {"args ^%x%x%", "[%x]\n"},  // What the caret keeps is not the start of another.
       {"args %first% <%back%>", "[two][words][<>]\n"},
       {"args a%undefined%b \"c%undefined% d\"", "[ab][c d]\n"},
       {"args %% 100%", "[%%][100%]\n"},
