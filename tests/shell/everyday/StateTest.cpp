@@ -23,6 +23,16 @@ TEST_F(CommandTest, CdResolvesEveryFormOfPath) {
           {"cd", "FS0:\n"}});
 }
 
+TEST_F(CommandTest, WithoutACurrentDirectoryCdAndLsSayWhy) {
+  WriteFile("a/f", "");
+  StartBareShell(u"-nostartup -noversion");
+  Expect({{"cd", "cd: Current directory not specified.\n", SHELL_NOT_FOUND},
+          {"cd a", "cd: Current directory not specified.\n", SHELL_NOT_FOUND},
+          {"ls", "ls: Current directory not specified.\n", SHELL_NOT_FOUND},
+          {"ls \\a", "ls: Current directory not specified.\n", SHELL_NOT_FOUND}});
+  EXPECT_TRUE(Shell("ls fs0:\\a").contains("  f\n")) << "a map name needs no current directory";
+}
+
 TEST_F(CommandTest, MkdirMakesParentsAndStopsAtAFailure) {
   WriteFile("file", "");
   Expect({{"mkdir a\\b\\c fs0:/d/e/", ""},

@@ -94,6 +94,24 @@ TEST_F(Listing, TouchedTimesAreShownInTheClocksZone) {
   EXPECT_EQ(Shell("touch none"), "touch: Invalid argument - 'none'\n");
 }
 
+TEST_F(Listing, CtrlCStopsARecursiveListing) {
+  for (const auto* Name : {"d1/f", "d2/f", "d3/f"})
+    WriteFile(Name, "");
+  StartShell();
+  // The keyboard is only looked at while time passes, so each directory takes some to open.
+  static decltype(EFI_SHELL_PROTOCOL::OpenFileList) OpenFileList;
+  OpenFileList = std::exchange(ShellProtocol().OpenFileList, [](auto... Arguments) {
+    gBS->Stall(100'000);
+    return OpenFileList(Arguments...);
+  });
+  Term().Strike(Key::Ctrl('c'), "Directory of: FS0:\\d1\\");
+  const std::string Shown = Ls("-r");
+  EXPECT_TRUE(Shown.contains("Directory of: FS0:\\d1\\")) << Shown;
+  EXPECT_FALSE(Shown.contains("d2\\")) << Shown;
+  EXPECT_EQ(LastError(), SHELL_ABORTED);
+  ShellProtocol().OpenFileList = OpenFileList;
+}
+
 TEST_F(Listing, TypeShowsOnlyWhatIsPrintable) {
   const std::string FullChunk = std::string(4095, 'x') + "\r";
   const struct {

@@ -148,6 +148,16 @@ TEST_F(ScriptCommands, LoopsWalkItemsFilesAndRanges) {
   EXPECT_EQ(Script("for %a run (1 2)\nfor %A in x y\necho %a-%A\nendfor\nendfor"), "1-x\n1-y\n2-x\n2-y\n");
 }
 
+TEST_F(ScriptCommands, AMatchedNameReachesTheLoopAsItIs) {
+  WriteFile("dir/ab.txt", "");
+  WriteFile("dir/a^b.txt", "");
+  WriteFile("dir/%cwd%.txt", "");
+  const std::string Shown = Script("for %f in dir\\a?b.txt dir\\?cwd?.txt\necho [%f]\nrm \"%f\"\nendfor");
+  EXPECT_TRUE(Shown.contains("[FS0:\\dir\\a^b.txt]\n") && Shown.contains("[FS0:\\dir\\%cwd%.txt]\n")) << Shown;
+  EXPECT_TRUE(HasFile("dir/ab.txt"));
+  EXPECT_FALSE(HasFile("dir/a^b.txt") || HasFile("dir/%cwd%.txt"));
+}
+
 TEST_F(ScriptCommands, AMalformedLoopStopsTheScript) {
   for (const std::string Range :
        {"(1 3 )", "(1 3 0)", "(1)", "(1 2 3 4)", "1 3)", "(1 3", "(1 1000000)", "(x 3)", "(1 3z)"})

@@ -2,6 +2,7 @@
 #include "shell/commands/level1/For.h"
 
 #include "shell/commands/level1/ScriptTags.h"
+#include "shell/core/Splitting.h"
 #include "shell/library/FileSearch.h"
 
 namespace {
@@ -49,12 +50,21 @@ Failure BadArgument(const Invocation& Call, TextView Argument) {
                           GetActiveScript()->ActiveLineNumber());
 }
 
+// The value goes into the loop's lines as text, where a "^" or a "%" would be read as syntax: so a file on the volume
+// could make a command in the loop act on another file. Escaped, a matched name reaches each command as it is.
+Text Literally(TextView Name) {
+  Text Escaped;
+  for (const CHAR16 Character : Name)
+    (Character == kEscape || Character == u'%' ? Escaped.Append(kEscape) : Escaped).Append(Character);
+  return Escaped;
+}
+
 EFI_STATUS AddItem(ForLoopInfo& Loop, const CHAR16* Word) {
   TextView Item = Word;
   if (Item.find_first_of(u"*?[]") != TextView::npos) {
     if (const Result<FileList> Files = OpenWildcardFileList(Word)) {
       for (const EFI_SHELL_FILE_INFO& Match : *Files)
-        TRY(Loop.Items.Append(TRY(Text(Match.FullName))));
+        TRY(Loop.Items.Append(TRY(Literally(Match.FullName))));
       return EFI_SUCCESS;
     }
   }
