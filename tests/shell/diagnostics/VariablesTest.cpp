@@ -1,4 +1,6 @@
 // dmpstore, and its save file.
+#include <filesystem>
+
 #include "lib/base/Text.h"
 #include "lib/base/Variable.h"
 #include "platform/host/devices/storage/Volume.h"
@@ -223,6 +225,14 @@ TEST_F(Dmpstore, ADamagedFileSetsNothing) {
   Expect({{Guarded("-l good.bin"),
            "Load and set variables from file: good.bin.\n" + Heading("BS", "A", 3) + Heading("BS", "A", 3)}});
   EXPECT_EQ(Stored(u"A"), "new");
+
+  // A file that no pool can hold is refused as a whole, and then named a lack of memory. Sparse, so it costs nothing.
+  WriteFile("huge.bin", "");
+  std::filesystem::resize_file(VolumeDirectory() / "huge.bin", 2ULL << 30);
+  Expect({{Guarded("-l huge.bin"),
+           "Load and set variables from file: huge.bin.\ndmpstore: Incorrect file format.\n"
+           "dmpstore: Memory allocation was not successful.\n",
+           SHELL_OUT_OF_RESOURCES}});
 }
 
 TEST_F(Dmpstore, KeepsTheOldSaveFileUntilTheNewOneIsWhole) {

@@ -142,11 +142,12 @@ class Dmpstore {
   }
 
   SHELL_STATUS Load(SHELL_FILE_HANDLE File) {
+    // A file too large for memory is refused as a damaged one is, and then reported as a lack of memory.
     const Result<Buffer> Bytes = ReadRestOfFile(File);
-    if (!Bytes && Bytes.error() == EFI_OUT_OF_RESOURCES)
-      return SHELL_OUT_OF_RESOURCES;
     Vector<LoadedVariable> Loaded;
-    const EFI_STATUS Status = Bytes ? ParseSaveFile(*Bytes, Loaded) : EFI_VOLUME_CORRUPTED;
+    const EFI_STATUS Status = Bytes                                   ? ParseSaveFile(*Bytes, Loaded)
+                              : Bytes.error() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES
+                                                                      : EFI_VOLUME_CORRUPTED;
     if (EFI_ERROR(Status)) {
       mCall.Complain(DmpstoreText.BadFile);
       return ToShellStatus(Status);
