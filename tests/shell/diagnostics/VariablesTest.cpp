@@ -258,6 +258,21 @@ TEST_F(Dmpstore, KeepsTheOldSaveFileUntilTheNewOneIsWhole) {
   EXPECT_EQ(ReadFile("vars.bin").size(), 3 * 32 + 3 * 4 + 5 + 3 + 3);
 }
 
+// A variable that cannot be read makes the save a failure, but the file still holds every other one.
+TEST_F(Dmpstore, SavesWhatCanBeReadWhenOneVariableCannotBe) {
+  static decltype(EFI_RUNTIME_SERVICES::GetVariable) Read;
+  Read = std::exchange(
+      gRT->GetVariable,
+      [](const CHAR16* Name, const EFI_GUID* Vendor, UINT32* Attributes, UINTN* Size, void* Data) -> EFI_STATUS {
+        return std::u16string_view(Name) == u"B" ? EFI_DEVICE_ERROR : Read(Name, Vendor, Attributes, Size, Data);
+      });
+  WriteFile("vars.bin", "old");
+  Expect({{Guarded("-s vars.bin"), "Save variable to file: vars.bin.\n" + Heading("BS", "C", 5) + Heading("BS", "A", 3),
+           SHELL_DEVICE_ERROR}});
+  gRT->GetVariable = Read;
+  EXPECT_EQ(ReadFile("vars.bin"), Record(u"C", kVariableBs, "three") + Record(u"A", kVariableBs, "one"));
+}
+
 TEST_F(Dmpstore, RefusesOptionsThatConflict) {
   Expect({
       {"dmpstore -all -guid " + kVendorText, "dmpstore: Flags conflict with - '-all' and '-guid'\n",

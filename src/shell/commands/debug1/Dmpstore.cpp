@@ -138,8 +138,12 @@ class Dmpstore {
       if (const SHELL_STATUS Failed = Visit(Names[Index], SaveFile); Failed != SHELL_SUCCESS)
         Status = Failed;
     }
+    mWalkedAll = true;
     return Status;
   }
+
+  // A save file takes the place of the old one once it holds every variable that matched and could be read.
+  bool SavedWhole() const { return mWalkedAll && mFound && !mWriteFailed; }
 
   SHELL_STATUS Load(SHELL_FILE_HANDLE File) {
     // A file too large for memory is refused as a damaged one is, and then reported as a lack of memory.
@@ -206,7 +210,7 @@ class Dmpstore {
     }
   }
 
-  SHELL_STATUS Visit(const NamedVariable& Each, SHELL_FILE_HANDLE SaveFile) const {
+  SHELL_STATUS Visit(const NamedVariable& Each, SHELL_FILE_HANDLE SaveFile) {
     UINT32 Attributes = 0;
     const Result<Buffer> Data = PlatVariableReadAlloc(Each.Name.CStr(), Each.Vendor, &Attributes);
     EFI_STATUS Status = StatusOf(Data);
@@ -254,12 +258,12 @@ class Dmpstore {
     return WriteToStandardOutput(Piece);
   }
 
-  EFI_STATUS Save(const NamedVariable& Each, UINT32 Attributes, ConstByteSpan Data, SHELL_FILE_HANDLE File) const {
+  EFI_STATUS Save(const NamedVariable& Each, UINT32 Attributes, ConstByteSpan Data, SHELL_FILE_HANDLE File) {
     mCall.Print(DmpstoreText.Variable, AttributeText(Attributes), Each.Vendor, Each.Name, Data.size());
     const Result<Buffer> Record = BuildRecord(Each, Attributes, Data);
-    if (!Record || EFI_ERROR(WriteOpenFile(File, *Record)))
-      return EFI_DEVICE_ERROR;
-    return EFI_SUCCESS;
+    const bool Written = Record && !EFI_ERROR(WriteOpenFile(File, *Record));
+    mWriteFailed |= !Written;
+    return Written ? EFI_SUCCESS : EFI_DEVICE_ERROR;
   }
 
   EFI_STATUS Delete(const NamedVariable& Each, UINT32 Attributes) const {
@@ -282,6 +286,8 @@ class Dmpstore {
   const Mode mMode;
   const bool mSfo;
   bool mFound = false;
+  bool mWalkedAll = false;
+  bool mWriteFailed = false;
 };
 
 SHELL_STATUS CheckConflicts(const Invocation& Call) {
@@ -381,7 +387,7 @@ SHELL_STATUS CmdDmpstore(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
 
   Dmpstore Store(Call, Wanted, Doing);
   const SHELL_STATUS Status = Store.Finish(Doing == Mode::Load ? Store.Load(File.Get()) : Store.Walk(File.Get()));
-  if (OldSaveFile && Status == SHELL_SUCCESS && !EFI_ERROR(File.Close()))
+  if (OldSaveFile && Store.SavedWhole() && !EFI_ERROR(File.Close()))
     OldSaveFile->Commit();
   return Status;
 }
