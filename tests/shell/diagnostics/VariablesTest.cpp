@@ -90,6 +90,18 @@ TEST_F(Dmpstore, ListsTheLastVariableFirst) {
   DeleteVariable(u"Lang", EFI_GLOBAL_VARIABLE);
 }
 
+// A store that fails part way: what it gave before is shown, and the status is the failure.
+TEST_F(Dmpstore, ShowsWhatTheStoreGaveBeforeItFailed) {
+  static decltype(EFI_RUNTIME_SERVICES::GetNextVariableName) Next;
+  Next = std::exchange(gRT->GetNextVariableName, [](UINTN* Size, CHAR16* Name, EFI_GUID* Vendor) -> EFI_STATUS {
+    return std::u16string_view(Name) == u"B" && *Vendor == kVendor ? EFI_DEVICE_ERROR : Next(Size, Name, Vendor);
+  });
+  Expect({{Guarded(""),
+           Heading("NV+RT+BS", "B", 3) + Dump("00 01 02", "...") + Heading("BS", "A", 3) + Dump("6F 6E 65", "one"),
+           SHELL_DEVICE_ERROR}});
+  gRT->GetNextVariableName = Next;
+}
+
 TEST_F(Dmpstore, StandardFormatHoldsAllOfTheData) {
   Set(u"Q\"^", kVariableBs, std::string(10'000, '\xAB'));
   std::string Hex;

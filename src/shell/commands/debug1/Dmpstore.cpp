@@ -126,11 +126,14 @@ class Dmpstore {
   Dmpstore(const Invocation& Call, Selection Wanted, Mode Doing)
       : mCall(Call), mWanted(Wanted), mMode(Doing), mSfo(Call.Has(u"-sfo")) {}
 
-  // Display, delete or save; the last variable of the store first.
+  // Display, delete or save; the last variable of the store first. A store that fails part way still has the
+  // variables that it gave before handled, and the walk's status is a failure.
   SHELL_STATUS Walk(SHELL_FILE_HANDLE SaveFile) {
     Vector<NamedVariable> Names;
-    TRY(ListStore(Names));
-    SHELL_STATUS Status = SHELL_SUCCESS;
+    const SHELL_STATUS Listed = ListStore(Names);
+    if (Listed == SHELL_ABORTED)
+      return SHELL_ABORTED;
+    SHELL_STATUS Status = Listed;
     for (UINTN Index = Names.size(); Index-- > 0;) {
       if (IsBreakRequested())
         return SHELL_ABORTED;
@@ -138,7 +141,7 @@ class Dmpstore {
       if (const SHELL_STATUS Failed = Visit(Names[Index], SaveFile); Failed != SHELL_SUCCESS)
         Status = Failed;
     }
-    mWalkedAll = true;
+    mWalkedAll = Listed == SHELL_SUCCESS;
     return Status;
   }
 
