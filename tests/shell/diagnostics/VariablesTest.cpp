@@ -1,4 +1,6 @@
 // dmpstore, and its save file.
+#include <filesystem>
+
 #include "lib/base/Text.h"
 #include "lib/base/Variable.h"
 #include "platform/host/devices/storage/Volume.h"
@@ -86,6 +88,18 @@ TEST_F(Dmpstore, ListsTheLastVariableFirst) {
   const std::string Named = ToUtf8(GuidName);
   EXPECT_EQ(Shell("dmpstore Lang"), "Variable BS '" + Named + ":Lang' DataSize = 0x01\n" + Dump("78", "x"));
   DeleteVariable(u"Lang", EFI_GLOBAL_VARIABLE);
+}
+
+// A store that fails part way: what it gave before is shown, and the status is the failure.
+TEST_F(Dmpstore, ShowsWhatTheStoreGaveBeforeItFailed) {
+  static decltype(EFI_RUNTIME_SERVICES::GetNextVariableName) Next;
+  Next = std::exchange(gRT->GetNextVariableName, [](UINTN* Size, CHAR16* Name, EFI_GUID* Vendor) -> EFI_STATUS {
+    return std::u16string_view(Name) == u"B" && *Vendor == kVendor ? EFI_DEVICE_ERROR : Next(Size, Name, Vendor);
+  });
+  Expect({{Guarded(""),
+           Heading("NV+RT+BS", "B", 3) + Dump("00 01 02", "...") + Heading("BS", "A", 3) + Dump("6F 6E 65", "one"),
+           SHELL_DEVICE_ERROR}});
+  gRT->GetNextVariableName = Next;
 }
 
 TEST_F(Dmpstore, StandardFormatHoldsAllOfTheData) {
@@ -223,6 +237,14 @@ TEST_F(Dmpstore, ADamagedFileSetsNothing) {
   Expect({{Guarded("-l good.bin"),
            "Load and set variables from file: good.bin.\n" + Heading("BS", "A", 3) + Heading("BS", "A", 3)}});
   EXPECT_EQ(Stored(u"A"), "new");
+
+  // A file that no pool can hold is refused as a whole, and then named a lack of memory. Sparse, so it costs nothing.
+  WriteFile("huge.bin", "");
+  std::filesystem::resize_file(VolumeDirectory() / "huge.bin", 2ULL << 30);
+  Expect({{Guarded("-l huge.bin"),
+           "Load and set variables from file: huge.bin.\ndmpstore: Incorrect file format.\n"
+           "dmpstore: Memory allocation was not successful.\n",
+           SHELL_OUT_OF_RESOURCES}});
 }
 
 TEST_F(Dmpstore, KeepsTheOldSaveFileUntilTheNewOneIsWhole) {
@@ -246,6 +268,21 @@ TEST_F(Dmpstore, KeepsTheOldSaveFileUntilTheNewOneIsWhole) {
   EXPECT_EQ(ReadFile("vars.bin"), "old");
   EXPECT_EQ(StatusOfLine(Guarded("-s vars.bin")), SHELL_SUCCESS);
   EXPECT_EQ(ReadFile("vars.bin").size(), 3 * 32 + 3 * 4 + 5 + 3 + 3);
+}
+
+// A variable that cannot be read makes the save a failure, but the file still holds every other one.
+TEST_F(Dmpstore, SavesWhatCanBeReadWhenOneVariableCannotBe) {
+  static decltype(EFI_RUNTIME_SERVICES::GetVariable) Read;
+  Read = std::exchange(
+      gRT->GetVariable,
+      [](const CHAR16* Name, const EFI_GUID* Vendor, UINT32* Attributes, UINTN* Size, void* Data) -> EFI_STATUS {
+        return std::u16string_view(Name) == u"B" ? EFI_DEVICE_ERROR : Read(Name, Vendor, Attributes, Size, Data);
+      });
+  WriteFile("vars.bin", "old");
+  Expect({{Guarded("-s vars.bin"), "Save variable to file: vars.bin.\n" + Heading("BS", "C", 5) + Heading("BS", "A", 3),
+           SHELL_DEVICE_ERROR}});
+  gRT->GetVariable = Read;
+  EXPECT_EQ(ReadFile("vars.bin"), Record(u"C", kVariableBs, "three") + Record(u"A", kVariableBs, "one"));
 }
 
 TEST_F(Dmpstore, RefusesOptionsThatConflict) {

@@ -126,11 +126,14 @@ class Dmpstore {
   Dmpstore(const Invocation& Call, Selection Wanted, Mode Doing)
       : mCall(Call), mWanted(Wanted), mMode(Doing), mSfo(Call.Has(u"-sfo")) {}
 
-  // Display, delete or save; the last variable of the store first.
+  // Display, delete or save; the last variable of the store first. A store that fails part way still has the
+  // variables that it gave before handled, and the walk's status is a failure.
   SHELL_STATUS Walk(SHELL_FILE_HANDLE SaveFile) {
     Vector<NamedVariable> Names;
-    TRY(ListStore(Names));
-    SHELL_STATUS Status = SHELL_SUCCESS;
+    const SHELL_STATUS Listed = ListStore(Names);
+    if (Listed == SHELL_ABORTED)
+      return SHELL_ABORTED;
+    SHELL_STATUS Status = Listed;
     for (UINTN Index = Names.size(); Index-- > 0;) {
       if (IsBreakRequested())
         return SHELL_ABORTED;
@@ -138,15 +141,20 @@ class Dmpstore {
       if (const SHELL_STATUS Failed = Visit(Names[Index], SaveFile); Failed != SHELL_SUCCESS)
         Status = Failed;
     }
+    mWalkedAll = Listed == SHELL_SUCCESS;
     return Status;
   }
 
+  // A save file takes the place of the old one once it holds every variable that matched and could be read.
+  bool SavedWhole() const { return mWalkedAll && mFound && !mWriteFailed; }
+
   SHELL_STATUS Load(SHELL_FILE_HANDLE File) {
+    // A file too large for memory is refused as a damaged one is, and then reported as a lack of memory.
     const Result<Buffer> Bytes = ReadRestOfFile(File);
-    if (!Bytes && Bytes.error() == EFI_OUT_OF_RESOURCES)
-      return SHELL_OUT_OF_RESOURCES;
     Vector<LoadedVariable> Loaded;
-    const EFI_STATUS Status = Bytes ? ParseSaveFile(*Bytes, Loaded) : EFI_VOLUME_CORRUPTED;
+    const EFI_STATUS Status = Bytes                                   ? ParseSaveFile(*Bytes, Loaded)
+                              : Bytes.error() == EFI_OUT_OF_RESOURCES ? EFI_OUT_OF_RESOURCES
+                                                                      : EFI_VOLUME_CORRUPTED;
     if (EFI_ERROR(Status)) {
       mCall.Complain(DmpstoreText.BadFile);
       return ToShellStatus(Status);
@@ -205,7 +213,7 @@ class Dmpstore {
     }
   }
 
-  SHELL_STATUS Visit(const NamedVariable& Each, SHELL_FILE_HANDLE SaveFile) const {
+  SHELL_STATUS Visit(const NamedVariable& Each, SHELL_FILE_HANDLE SaveFile) {
     UINT32 Attributes = 0;
     const Result<Buffer> Data = PlatVariableReadAlloc(Each.Name.CStr(), Each.Vendor, &Attributes);
     EFI_STATUS Status = StatusOf(Data);
@@ -253,12 +261,12 @@ class Dmpstore {
     return WriteToStandardOutput(Piece);
   }
 
-  EFI_STATUS Save(const NamedVariable& Each, UINT32 Attributes, ConstByteSpan Data, SHELL_FILE_HANDLE File) const {
+  EFI_STATUS Save(const NamedVariable& Each, UINT32 Attributes, ConstByteSpan Data, SHELL_FILE_HANDLE File) {
     mCall.Print(DmpstoreText.Variable, AttributeText(Attributes), Each.Vendor, Each.Name, Data.size());
     const Result<Buffer> Record = BuildRecord(Each, Attributes, Data);
-    if (!Record || EFI_ERROR(WriteOpenFile(File, *Record)))
-      return EFI_DEVICE_ERROR;
-    return EFI_SUCCESS;
+    const bool Written = Record && !EFI_ERROR(WriteOpenFile(File, *Record));
+    mWriteFailed |= !Written;
+    return Written ? EFI_SUCCESS : EFI_DEVICE_ERROR;
   }
 
   EFI_STATUS Delete(const NamedVariable& Each, UINT32 Attributes) const {
@@ -281,6 +289,8 @@ class Dmpstore {
   const Mode mMode;
   const bool mSfo;
   bool mFound = false;
+  bool mWalkedAll = false;
+  bool mWriteFailed = false;
 };
 
 SHELL_STATUS CheckConflicts(const Invocation& Call) {
@@ -380,7 +390,7 @@ SHELL_STATUS CmdDmpstore(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
 
   Dmpstore Store(Call, Wanted, Doing);
   const SHELL_STATUS Status = Store.Finish(Doing == Mode::Load ? Store.Load(File.Get()) : Store.Walk(File.Get()));
-  if (OldSaveFile && Status == SHELL_SUCCESS && !EFI_ERROR(File.Close()))
+  if (OldSaveFile && Store.SavedWhole() && !EFI_ERROR(File.Close()))
     OldSaveFile->Commit();
   return Status;
 }
