@@ -150,6 +150,26 @@ TEST_F(Hexedit, TypingPastTheLastByteGrowsTheFile) {
   EXPECT_EQ(ReadFile("a.bin"), kSixteen + "\x7E");
 }
 
+// Bytes taken from the end of the buffer take the emptied line off the screen with them.
+TEST_F(Hexedit, RemovedBytesTakeTheirLineAlong) {
+  const std::string Second = Line("00000010", "30 31 32 33 34 35 36 37  38 39 41 42 43 44 45", "0123456789ABCDE");
+  const struct {
+    std::string Keys;
+    std::vector<std::string> Rows;
+  } Cases[] = {
+      {Key::Down + Key::Down + Key::Backspace, {Second, ""}},
+      {Key::Down + Key::F4 + Key::End + Key::F5 + Key::Down + Key::F6, {"00000010", ""}},
+  };
+  for (const auto& [Keys, Rows] : Cases) {
+    WriteFile("a.bin", kSixteen + kSixteen);
+    Edit("a.bin");
+    Answer(Keys);
+    for (UINTN Index = 0; Index < Rows.size(); ++Index)
+      EXPECT_EQ(Row(2 + Index), Rows[Index]) << testing::PrintToString(Keys) << Index;
+    Answer(Key::Ctrl('q') + "n");
+  }
+}
+
 TEST_F(Hexedit, MessagesLastUntilTheNextKey) {
   WriteFile("a.bin", "ab");
   Edit("a.bin");

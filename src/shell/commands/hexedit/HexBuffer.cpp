@@ -337,12 +337,14 @@ EFI_STATUS HexBuffer::DeleteHexBytes(UINTN Start, UINTN Count, Buffer* Removed) 
     TRY(Removed->AppendAll(ConstByteSpan(mBytes).subspan(Start, Count)));
   }
   const UINTN Cursor = CursorIndex();
-  const bool LastLineBefore = mLine == LineCount();
+  const UINTN Lines = LineCount();
+  const bool LastLineBefore = mLine == Lines;
   mBytes.Erase(Start, Count);
   const UINTN Moved = Cursor < Start ? Cursor : Cursor < Start + Count ? Start : Cursor - Count;
   MoveToIndex(std::min(Moved, mBytes.size()));
-  // A change that leaves every line before it in place and no line after it redraws only its own line.
-  if (LastLineBefore && mLine == LineCount() && Start / kBytesPerLine + 1 == mLine)
+  // A change that leaves every line before it in place and no line after it, nor takes a line away, redraws only its
+  // own line.
+  if (LastLineBefore && LineCount() == Lines && mLine == Lines && Start / kBytesPerLine + 1 == mLine)
     mLineToRedraw = mLine;
   else
     mRedrawAll = true;
