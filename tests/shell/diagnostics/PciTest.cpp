@@ -245,8 +245,8 @@ TEST_F(Pci, MmWalksMemoryAtThePromptAndOnlyReadsInAScript) {
   const auto Place = [&](UINTN Offset) { return std::string(Format("MEM  0x%016lx : ", At + Offset).CStr()); };
 
   EXPECT_EQ(Shell(Format("mm %lx", At).CStr(), "12\n\nzz\nq\n"),
-            Place(0) + "0x01 > 12\n" + Place(1) + "0x02 > \n" + Place(2) + "0x03 > zz\n" +
-                "mm: Input had incorrect format\n" + Place(2) + "0x03 > q\n");
+            Place(0) + "0x01 > 12\n\n" + Place(1) + "0x02 > \n\n" + Place(2) + "0x03 > zz\n" +
+                "mm: Input had incorrect format\n" + Place(2) + "0x03 > q\n\n");
   EXPECT_EQ(LastError(), SHELL_SUCCESS);
   EXPECT_EQ(Bytes[0], 0x12);
   EXPECT_EQ(Bytes[1], 0x02);

@@ -191,6 +191,7 @@ SHELL_STATUS Converse(const Invocation& Call, Access At, UINT64 Largest) {
       TRY(Exchange(Call, At, Transfer::Write, Value));
     }
     At.Address += At.Size;
+    Print(u"\r\n");  // the prompt has ended the line; a blank one parts the addresses
   }
   return SHELL_SUCCESS;
 }
