@@ -227,6 +227,7 @@ TEST_F(Pci, MmChecksItsArguments) {
       {"mm 1 2 3", "mm: Too many arguments.\n", SHELL_INVALID_PARAMETER},
       {"mm 1 -io -pci", "mm: Too many arguments.\n", SHELL_INVALID_PARAMETER},
       {"mm 1 -w", "mm: Missing argument for flag - '-w'\n", SHELL_INVALID_PARAMETER},
+      {"mm 1 -io -pci -w", "mm: Missing argument for flag - '-w'\n", SHELL_INVALID_PARAMETER},
       {"mm 1000 -w 3", "mm: Bad value - '3' for flag - '-w'\n", SHELL_INVALID_PARAMETER},
       {"mm 1001 -w 2", "mm: Address parameter 0000000000001001 is not aligned.\n", SHELL_INVALID_PARAMETER},
       {"mm FFFF -io -w 2", "mm: IO address out of range 0 - 0xFFFF\n", SHELL_INVALID_PARAMETER},
