@@ -171,7 +171,10 @@ TEST_F(Pci, WalksTheExtendedCapabilitiesAndStaysInsideTheSpace) {
   Circle.Put<UINT8>(0x34, 0x50).Put<UINT16>(0x50, 0x6005).Put<UINT16>(0x60, 0x5001);
   PciFunctionSpace Late = PciExpressFunction("00:03.0", 4);
   Late.Put<UINT8>(0x34, 0xF0).Put<UINT8>(0xF0, 0x10).Put<UINT16>(0xF2, 0x0042);
-  Plug({Function, Ended, Circle, Late});
+  PciFunctionSpace Widthless = PciExpressFunction("00:04.0", 0);  // its Link Capabilities would lie past 0xFF
+  Widthless.Put<UINT8>(0x34, 0xF8).Put<UINT8>(0xF8, 0x10).Put<UINT16>(0xFA, 0x0002);
+  Widthless.Put(0x100, ExtendedHeader(0x19, 1, 0)).Put<UINT32>(0x104, 0x3F0);
+  Plug({Function, Ended, Circle, Late, Widthless});
 
   const std::string Output = Shell("pci 0 0 -i");
   EXPECT_TRUE(
@@ -202,6 +205,9 @@ TEST_F(Pci, WalksTheExtendedCapabilitiesAndStaysInsideTheSpace) {
   const std::string Cut = Shell("pci 0 3 -i");
   EXPECT_TRUE(Cut.contains("Link Capabilities(FC):")) << Cut;
   EXPECT_FALSE(Cut.contains("Link Control(")) << "a register past the standard space is not read";
+  const std::string Unwide = Shell("pci 0 4 -i");
+  EXPECT_TRUE(Unwide.contains("  Lane Equalization Control:\n    00000100: 19 00 01 00 F0 03 00 00-"))
+      << "a link width is not taken from the extended space" << Unwide;
 }
 
 TEST_F(Pci, MmReachesConfigurationSpaceThroughTheRootBridge) {
