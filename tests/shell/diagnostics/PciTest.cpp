@@ -1,6 +1,7 @@
 // pci and mm over configuration spaces made here, and pci beside lspci on the same dump.
 #include <regex>
 
+#include "lib/base/Machine.h"
 #include "lib/base/Strings.h"
 #include "lib/base/Text.h"
 #include "platform/host/devices/PciDump.h"
@@ -224,6 +225,45 @@ TEST_F(Pci, MmReachesConfigurationSpaceThroughTheRootBridge) {
        SHELL_INVALID_PARAMETER},
       {"mm 000002200000 -pci -n", "mm: Problem accessing the data using Protocol - PciRootBridgeIo\n",
        SHELL_DEVICE_ERROR},
+  });
+}
+
+// A port goes to the root bridge that decodes it and, where that bridge fails or none decodes it, to the processor.
+TEST_F(Pci, MmReachesPortsAndRegistersThroughTheBridgeThatDecodesThem) {
+  struct [[gnu::packed]] PortWindow {
+    EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR Ports;
+    EFI_ACPI_END_TAG_DESCRIPTOR End;
+  };
+  auto& Bridge = Keep<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL>();
+  Bridge.Configuration = [](auto, void** Resources) {
+    static PortWindow Window{{.Desc = ACPI_ADDRESS_SPACE_DESCRIPTOR,
+                              .Len = sizeof(EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR) - 3,
+                              .ResType = ACPI_ADDRESS_SPACE_TYPE_IO,
+                              .AddrRangeMin = 0x100,
+                              .AddrRangeMax = 0x1FF,
+                              .AddrLen = 0x100},
+                             {ACPI_END_TAG_DESCRIPTOR, 0}};
+    *Resources = &Window;
+    return EFI_SUCCESS;
+  };
+  Bridge.Io.Read = [](auto, auto Width, UINT64 Port, UINTN Count, void* Bytes) {
+    constexpr UINT16 kFromTheBridge = 0xB1B1;
+    if (Width != EfiPciWidthUint16 || Port != 0x100 || Count != 1)
+      return EFI_DEVICE_ERROR;
+    PlatMemCopy(Bytes, &kFromTheBridge, sizeof kFromTheBridge);
+    return EFI_SUCCESS;
+  };
+  Install<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL>(&Bridge);
+  Host().OnMmioRead = [](EFI_PHYSICAL_ADDRESS Address, UINTN) -> std::optional<UINT64> {
+    if (Address >= kIoPortWindow && Address < kIoPortWindow + kIoPortCount)
+      return 0xC000 | (Address - kIoPortWindow);
+    return Address == 0x5000 ? std::optional<UINT64>(0x12345678) : std::nullopt;
+  };
+  Expect({
+      {"mm 100 -io -w 2 -n", "IO  0x0000000000000100 : 0xB1B1\n"},
+      {"mm 102 -io -w 2 -n", "IO  0x0000000000000102 : 0xC102\n"},
+      {"mm 300 -io -w 2 -n", "IO  0x0000000000000300 : 0xC300\n"},
+      {"mm 5000 -mmio -w 4 -n", "MMIO  0x0000000000005000 : 0x12345678\n"},
   });
 }
 
