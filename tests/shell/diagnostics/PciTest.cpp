@@ -1,6 +1,7 @@
 // pci and mm over configuration spaces made here, and pci beside lspci on the same dump.
 #include <regex>
 
+#include "lib/base/Machine.h"
 #include "lib/base/Strings.h"
 #include "lib/base/Text.h"
 #include "platform/host/devices/PciDump.h"
@@ -171,7 +172,10 @@ TEST_F(Pci, WalksTheExtendedCapabilitiesAndStaysInsideTheSpace) {
   Circle.Put<UINT8>(0x34, 0x50).Put<UINT16>(0x50, 0x6005).Put<UINT16>(0x60, 0x5001);
   PciFunctionSpace Late = PciExpressFunction("00:03.0", 4);
   Late.Put<UINT8>(0x34, 0xF0).Put<UINT8>(0xF0, 0x10).Put<UINT16>(0xF2, 0x0042);
-  Plug({Function, Ended, Circle, Late});
+  PciFunctionSpace Widthless = PciExpressFunction("00:04.0", 0);  // its Link Capabilities would lie past 0xFF
+  Widthless.Put<UINT8>(0x34, 0xF8).Put<UINT8>(0xF8, 0x10).Put<UINT16>(0xFA, 0x0002);
+  Widthless.Put(0x100, ExtendedHeader(0x19, 1, 0)).Put<UINT32>(0x104, 0x3F0);
+  Plug({Function, Ended, Circle, Late, Widthless});
 
   const std::string Output = Shell("pci 0 0 -i");
   EXPECT_TRUE(
@@ -202,6 +206,9 @@ TEST_F(Pci, WalksTheExtendedCapabilitiesAndStaysInsideTheSpace) {
   const std::string Cut = Shell("pci 0 3 -i");
   EXPECT_TRUE(Cut.contains("Link Capabilities(FC):")) << Cut;
   EXPECT_FALSE(Cut.contains("Link Control(")) << "a register past the standard space is not read";
+  const std::string Unwide = Shell("pci 0 4 -i");
+  EXPECT_TRUE(Unwide.contains("  Lane Equalization Control:\n    00000100: 19 00 01 00 F0 03 00 00-"))
+      << "a link width is not taken from the extended space" << Unwide;
 }
 
 TEST_F(Pci, MmReachesConfigurationSpaceThroughTheRootBridge) {
@@ -221,12 +228,52 @@ TEST_F(Pci, MmReachesConfigurationSpaceThroughTheRootBridge) {
   });
 }
 
+// A port goes to the root bridge that decodes it and, where that bridge fails or none decodes it, to the processor.
+TEST_F(Pci, MmReachesPortsAndRegistersThroughTheBridgeThatDecodesThem) {
+  struct [[gnu::packed]] PortWindow {
+    EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR Ports;
+    EFI_ACPI_END_TAG_DESCRIPTOR End;
+  };
+  auto& Bridge = Keep<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL>();
+  Bridge.Configuration = [](auto, void** Resources) {
+    static PortWindow Window{{.Desc = ACPI_ADDRESS_SPACE_DESCRIPTOR,
+                              .Len = sizeof(EFI_ACPI_ADDRESS_SPACE_DESCRIPTOR) - 3,
+                              .ResType = ACPI_ADDRESS_SPACE_TYPE_IO,
+                              .AddrRangeMin = 0x100,
+                              .AddrRangeMax = 0x1FF,
+                              .AddrLen = 0x100},
+                             {ACPI_END_TAG_DESCRIPTOR, 0}};
+    *Resources = &Window;
+    return EFI_SUCCESS;
+  };
+  Bridge.Io.Read = [](auto, auto Width, UINT64 Port, UINTN Count, void* Bytes) {
+    constexpr UINT16 kFromTheBridge = 0xB1B1;
+    if (Width != EfiPciWidthUint16 || Port != 0x100 || Count != 1)
+      return EFI_DEVICE_ERROR;
+    PlatMemCopy(Bytes, &kFromTheBridge, sizeof kFromTheBridge);
+    return EFI_SUCCESS;
+  };
+  Install<EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL>(&Bridge);
+  Host().OnMmioRead = [](EFI_PHYSICAL_ADDRESS Address, UINTN) -> std::optional<UINT64> {
+    if (Address >= kIoPortWindow && Address < kIoPortWindow + kIoPortCount)
+      return 0xC000 | (Address - kIoPortWindow);
+    return Address == 0x5000 ? std::optional<UINT64>(0x12345678) : std::nullopt;
+  };
+  Expect({
+      {"mm 100 -io -w 2 -n", "IO  0x0000000000000100 : 0xB1B1\n"},
+      {"mm 102 -io -w 2 -n", "IO  0x0000000000000102 : 0xC102\n"},
+      {"mm 300 -io -w 2 -n", "IO  0x0000000000000300 : 0xC300\n"},
+      {"mm 5000 -mmio -w 4 -n", "MMIO  0x0000000000005000 : 0x12345678\n"},
+  });
+}
+
 TEST_F(Pci, MmChecksItsArguments) {
   Expect({
       {"mm", "mm: Too few arguments.\n", SHELL_INVALID_PARAMETER},
       {"mm 1 2 3", "mm: Too many arguments.\n", SHELL_INVALID_PARAMETER},
       {"mm 1 -io -pci", "mm: Too many arguments.\n", SHELL_INVALID_PARAMETER},
       {"mm 1 -w", "mm: Missing argument for flag - '-w'\n", SHELL_INVALID_PARAMETER},
+      {"mm 1 -io -pci -w", "mm: Missing argument for flag - '-w'\n", SHELL_INVALID_PARAMETER},
       {"mm 1000 -w 3", "mm: Bad value - '3' for flag - '-w'\n", SHELL_INVALID_PARAMETER},
       {"mm 1001 -w 2", "mm: Address parameter 0000000000001001 is not aligned.\n", SHELL_INVALID_PARAMETER},
       {"mm FFFF -io -w 2", "mm: IO address out of range 0 - 0xFFFF\n", SHELL_INVALID_PARAMETER},
@@ -245,8 +292,8 @@ TEST_F(Pci, MmWalksMemoryAtThePromptAndOnlyReadsInAScript) {
   const auto Place = [&](UINTN Offset) { return std::string(Format("MEM  0x%016lx : ", At + Offset).CStr()); };
 
   EXPECT_EQ(Shell(Format("mm %lx", At).CStr(), "12\n\nzz\nq\n"),
-            Place(0) + "0x01 > 12\n" + Place(1) + "0x02 > \n" + Place(2) + "0x03 > zz\n" +
-                "mm: Input had incorrect format\n" + Place(2) + "0x03 > q\n");
+            Place(0) + "0x01 > 12\n\n" + Place(1) + "0x02 > \n\n" + Place(2) + "0x03 > zz\n" +
+                "mm: Input had incorrect format\n" + Place(2) + "0x03 > q\n\n");
   EXPECT_EQ(LastError(), SHELL_SUCCESS);
   EXPECT_EQ(Bytes[0], 0x12);
   EXPECT_EQ(Bytes[1], 0x02);

@@ -115,8 +115,7 @@ Result<Space> SpaceOf(const Invocation& Call) {
   return Chosen.value_or(Space::Memory);
 }
 
-Result<UINTN> SizeOf(const Invocation& Call) {
-  const CHAR16* const Given = TRY(Call.CheckedValue(u"-w"));
+Result<UINTN> SizeOf(const Invocation& Call, const CHAR16* Given) {
   if (Given == nullptr)
     return 1;
   const Result<UINT64> Size = ParseUint64Text(BoundedView(Given));
@@ -191,6 +190,7 @@ SHELL_STATUS Converse(const Invocation& Call, Access At, UINT64 Largest) {
       TRY(Exchange(Call, At, Transfer::Write, Value));
     }
     At.Address += At.Size;
+    Print(u"\r\n");  // the prompt has ended the line; a blank one parts the addresses
   }
   return SHELL_SUCCESS;
 }
@@ -203,10 +203,11 @@ SHELL_STATUS CmdMm(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const Invocation Call(Debug1, u"mm", kOptions, {.Least = 1, .Most = 2});
   if (!Call)
     return Call.Status();
+  const CHAR16* const SizeText = TRY(Call.CheckedValue(u"-w"));
   const Space Kind = TRY(SpaceOf(Call));
   const bool InScript = gShell->BatchIsActive();
   const bool Interactive = !InScript && !Call.Has(u"-n");
-  const UINTN Size = TRY(SizeOf(Call));
+  const UINTN Size = TRY(SizeOf(Call, SizeText));
   const UINT64 Largest = MAX_UINT64 >> (sizeof(UINT64) - Size) * 8;
 
   const UINT64 Address = TRY(Call.Number(Call[1], kHexadecimal));

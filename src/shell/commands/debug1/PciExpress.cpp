@@ -569,6 +569,7 @@ void PrintExtendedCapabilities(const Invocation& Call, const PciSpace& Space, UI
 void PrintPciExpress(const Invocation& Call, const PciSpace& Space, UINT8 Capability,
                      std::optional<UINT64> ExtendedId) {
   PrintCapabilityStructure(Call, Space, Capability);
-  const UINT64 LinkCapabilities = Space.Read(Capability + kLinkCapabilitiesRegister, 4).value_or(0);
+  const PciSpace Standard{Space.Bytes.first(PciSpace::kStandardSize)};
+  const UINT64 LinkCapabilities = Standard.Read(Capability + kLinkCapabilitiesRegister, 4).value_or(0);
   PrintExtendedCapabilities(Call, Space, BitsOf(LinkCapabilities, 4, 6), ExtendedId);
 }
