@@ -404,6 +404,32 @@ TEST_F(Edit, SurvivesEveryFailedAllocation) {
   }
 }
 
+// Whichever allocation fails while every match is replaced, the lines already changed are shown and still unsaved.
+TEST_F(Edit, AReplacementCutShortIsStillUnsaved) {
+  WriteFile("a.txt", "xa\nxb");
+  for (UINT64 Nth = 1;; ++Nth) {
+    Open("a.txt");
+    Keys(Key::Ctrl('r') + "x\nyy\n");
+    const UINT64 Before = AllocationCount();
+    FailAllocation(Nth);
+    Keys("a");
+    FailAllocation(0);
+    if (IsAtPrompt())
+      continue;
+    const std::string Shown = Row(1) + "|" + Row(2);
+    const bool Done = AllocationCount() - Before < Nth;
+    // The help screen's end draws every line again.
+    Keys(Key::Ctrl('e') + Key::Ctrl('w'));
+    EXPECT_EQ(Row(1) + "|" + Row(2), Shown) << Nth;
+    EXPECT_EQ(Title().contains("Modified"), Row(1) == "yya") << Nth;
+    Quit();
+    if (Done) {
+      EXPECT_EQ(Shown, "yya|yyb");
+      break;
+    }
+  }
+}
+
 // A double of a mouse whose moves the test makes.
 struct Mouse : EFI_SIMPLE_POINTER_PROTOCOL {
   Mouse() : EFI_SIMPLE_POINTER_PROTOCOL{.GetState = GetStateOf, .Mode = &Resolution} {

@@ -77,6 +77,8 @@ EFI_STATUS ReplaceAll(TextView Wanted, TextView With) {
     }
     TRY(New.AppendAll(Old.substr(Kept)));
     Line->Characters = std::move(New);
+    // Should a later line fail, what has changed so far is shown and unsaved.
+    gTextBuffer.Modified = gTextRedraw.All = true;
   }
   return EFI_SUCCESS;
 }
@@ -177,10 +179,7 @@ EFI_STATUS RunSearchReplace() {
       case u'A':
         if (!MayModify())
           return EFI_SUCCESS;
-        TRY(ReplaceAll(*Wanted, *With));
-        gTextBuffer.Modified = true;
-        gTextRedraw.All = true;
-        return EFI_SUCCESS;
+        return ReplaceAll(*Wanted, *With);
       default: return EFI_SUCCESS;
     }
     if (!TRY(FindNext()))
