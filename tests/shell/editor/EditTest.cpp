@@ -1,4 +1,5 @@
 // The text editor as its user meets it: keys typed, the screen read back, and the bytes that it saves.
+#include <chrono>
 #include <filesystem>
 #include "tests/support/shell/ShellTest.h"
 #include "uefi/protocol/SimplePointer.h"
@@ -106,6 +107,21 @@ TEST_F(Edit, KeysEditTheText) {
     Quit();
     EXPECT_EQ(ReadFile("in.txt"), Saved) << Typed;
   }
+}
+
+// Replacing every match of a line of a million is one pass over the line, not one for each match.
+TEST_F(Edit, ReplacesAllInALongLineAtOnce) {
+  WriteFile("long.txt", std::string(1'000'000, 'a') + "\nb a");
+  Open("long.txt");
+  const auto Start = std::chrono::steady_clock::now();
+  Keys(Key::Ctrl('r') + "a\nbc\na");
+  EXPECT_LT(std::chrono::steady_clock::now() - Start, std::chrono::seconds(10));
+  Keys(Key::Ctrl('s') + "\n");
+  Quit();
+  std::string Replaced;
+  for (int Match = 0; Match < 1'000'000; ++Match)
+    Replaced += "bc";
+  EXPECT_EQ(ReadFile("long.txt"), Replaced + "\nb bc");
 }
 
 TEST_F(Edit, NewLinesTakeTheEndOfTheLineBefore) {
@@ -383,6 +399,32 @@ TEST_F(Edit, SurvivesEveryFailedAllocation) {
     EXPECT_EQ(ReadFile("a.txt"), "one\ntwo\n") << Nth;
     if (Done) {
       EXPECT_EQ(ReadFile("b.txt"), "axyz\ncdone\ntwo\n");
+      break;
+    }
+  }
+}
+
+// Whichever allocation fails while every match is replaced, the lines already changed are shown and still unsaved.
+TEST_F(Edit, AReplacementCutShortIsStillUnsaved) {
+  WriteFile("a.txt", "xa\nxb");
+  for (UINT64 Nth = 1;; ++Nth) {
+    Open("a.txt");
+    Keys(Key::Ctrl('r') + "x\nyy\n");
+    const UINT64 Before = AllocationCount();
+    FailAllocation(Nth);
+    Keys("a");
+    FailAllocation(0);
+    if (IsAtPrompt())
+      continue;
+    const std::string Shown = Row(1) + "|" + Row(2);
+    const bool Done = AllocationCount() - Before < Nth;
+    // The help screen's end draws every line again.
+    Keys(Key::Ctrl('e') + Key::Ctrl('w'));
+    EXPECT_EQ(Row(1) + "|" + Row(2), Shown) << Nth;
+    EXPECT_EQ(Title().contains("Modified"), Row(1) == "yya") << Nth;
+    Quit();
+    if (Done) {
+      EXPECT_EQ(Shown, "yya|yyb");
       break;
     }
   }

@@ -59,12 +59,26 @@ EFI_STATUS ReplaceAt(TextLine& Line, UINTN Index, UINTN Length, TextView With) {
   return Line.Characters.InsertAll(Index, With);
 }
 
+// Each line with a match is made anew in one pass, so that a long line full of matches costs no more than its length.
+// The search goes on after each replacement, never into it.
 EFI_STATUS ReplaceAll(TextView Wanted, TextView With) {
   UINTN From = gTextBuffer.File.Column - 1;
   for (TextLine* Line = gTextBuffer.Current; Line != nullptr; Line = gTextBuffer.Lines.After(*Line), From = 0) {
-    for (UINTN Found = Line->View().find(Wanted, From); Found != TextView::npos;
-         Found = Line->View().find(Wanted, Found + With.size()))
-      TRY(ReplaceAt(*Line, Found, Wanted.size(), With));
+    const TextView Old = Line->View();
+    UINTN Found = Old.find(Wanted, From);
+    if (Found == TextView::npos)
+      continue;
+    Vector<CHAR16> New;
+    UINTN Kept = 0;
+    for (; Found != TextView::npos; Found = Old.find(Wanted, Kept)) {
+      TRY(New.AppendAll(Old.substr(Kept, Found - Kept)));
+      TRY(New.AppendAll(With));
+      Kept = Found + Wanted.size();
+    }
+    TRY(New.AppendAll(Old.substr(Kept)));
+    Line->Characters = std::move(New);
+    // Should a later line fail, what has changed so far is shown and unsaved.
+    gTextBuffer.Modified = gTextRedraw.All = true;
   }
   return EFI_SUCCESS;
 }
@@ -165,10 +179,7 @@ EFI_STATUS RunSearchReplace() {
       case u'A':
         if (!MayModify())
           return EFI_SUCCESS;
-        TRY(ReplaceAll(*Wanted, *With));
-        gTextBuffer.Modified = true;
-        gTextRedraw.All = true;
-        return EFI_SUCCESS;
+        return ReplaceAll(*Wanted, *With);
       default: return EFI_SUCCESS;
     }
     if (!TRY(FindNext()))
