@@ -17,6 +17,27 @@ ConstByteSpan CdbBytes(const Cdb& Block) {
   return BytesOf(Block);
 }
 
+// Puts the unit's sense data into the fixed form, whichever form it came in (SPC-4 4.5), with what was not sent
+// zero. False when none can be read from it: too short, or of a form that is not sense data.
+bool NormaliseSense(ScsiSense& Sense, UINTN Length) {
+  const ByteSpan Raw = BytesOf(Sense);
+  Length = std::min(Length, Raw.size());
+  PlatMemZero(Raw.data() + Length, Raw.size() - Length);
+  const UINT8 Form = Sense.ResponseCode & 0x7F;
+  if ((Form == 0x70 || Form == 0x71) && Length > offsetof(ScsiSense, SenseKey))
+    return true;
+  if ((Form == 0x72 || Form == 0x73) && Length >= 4) {
+    // Descriptor sense: the key, its code and qualifier lie in bytes 1 to 3.
+    Sense = {.ResponseCode = static_cast<UINT8>(Form - 2),
+             .SenseKey = Raw[1],
+             .AdditionalSenseCode = Raw[2],
+             .Qualifier = Raw[3]};
+    return true;
+  }
+  Sense = {};
+  return false;
+}
+
 }  // namespace
 
 struct ScsiDisk::Command {
@@ -250,14 +271,17 @@ EFI_STATUS ScsiDisk::RunOnce(Command& Request) {
     return EFI_DEVICE_ERROR;
   if (Packet.TargetStatus == EFI_EXT_SCSI_STATUS_TARGET_GOOD)
     return EFI_SUCCESS;
-  if (Packet.TargetStatus != EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION || Packet.SenseDataLength < 3)
+  if (Packet.TargetStatus != EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION) {
     Request.Sense = {};
+    return EFI_DEVICE_ERROR;
+  }
+  // A check condition that tells nothing readable of itself is a failure all the same.
+  if (!NormaliseSense(Request.Sense, Packet.SenseDataLength))
+    return EFI_DEVICE_ERROR;
   const auto Key = static_cast<SenseKey>(Request.Sense.SenseKey & 0x0F);
   if (Key == SenseKey::DataProtect)
     return EFI_WRITE_PROTECTED;
   if (Key == SenseKey::NotReady && Request.Sense.AdditionalSenseCode == kMediumNotPresent)
     return EFI_NO_MEDIA;
-  if (Key == SenseKey::NoSense || Key == SenseKey::RecoveredError)
-    return Packet.TargetStatus == EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION ? EFI_SUCCESS : EFI_DEVICE_ERROR;
-  return EFI_DEVICE_ERROR;
+  return Key == SenseKey::NoSense || Key == SenseKey::RecoveredError ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }

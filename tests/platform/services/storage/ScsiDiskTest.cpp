@@ -53,6 +53,8 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
   std::map<UINT64, Unit> Units{{0, {0x0C, 0, 0}}, {1, {0x00, 512, 99}}, {2, {0x00, 4096, 0x1'0000'0010}}};
   std::vector<Executed> Log;
   std::optional<std::pair<UINT64, UINT8>> FailAt;  // A block, and the sense key that reading or writing it meets.
+  // How a failing read or write tells of itself: fixed or descriptor sense data, or none.
+  enum class SenseForm { Fixed, Descriptor, None } FailForm = SenseForm::Fixed;
 
  private:
   static PassThruDouble& Of(EFI_EXT_SCSI_PASS_THRU_PROTOCOL* This) { return *static_cast<PassThruDouble*>(This); }
@@ -82,12 +84,19 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
     return Of(This).Execute(Target, Lun, *Packet);
   }
 
-  static void Sense(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet, UINT8 Key, UINT8 Code) {
+  static void Sense(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet, UINT8 Key, UINT8 Code,
+                    SenseForm Form = SenseForm::Fixed) {
     Bytes Data(18);
-    Data[0] = 0x70;
-    Data[2] = Key;
-    Data[7] = 10;
-    Data[12] = Code;
+    if (Form == SenseForm::Descriptor) {
+      Data = {0x72, Key, Code, 0, 0, 0, 0, 0};
+    } else {
+      Data[0] = 0x70;
+      Data[2] = Key;
+      Data[7] = 10;
+      Data[12] = Code;
+    }
+    if (Form == SenseForm::None)
+      Data.clear();
     Packet.SenseDataLength = std::min<UINT8>(Packet.SenseDataLength, Data.size());
     std::copy_n(Data.begin(), Packet.SenseDataLength, static_cast<UINT8*>(Packet.SenseData));
     Packet.TargetStatus = EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION;
@@ -140,7 +149,7 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
       case 0x2A:
       case 0x88:
       case 0x8A: return Move(Device, Lun, Cdb, Packet);
-      default: Sense(Packet, 0x05, 0x20); return EFI_SUCCESS;
+      default: Sense(Packet, 0x05, 0x20, FailForm); return EFI_SUCCESS;
     }
   }
 
@@ -157,7 +166,7 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
     }
     for (UINT32 Index = 0; Index < Count; ++Index) {
       if (FailAt && FailAt->first == Lba + Index) {
-        Sense(Packet, FailAt->second, 0x11);
+        Sense(Packet, FailAt->second, 0x11, FailForm);
         return EFI_SUCCESS;
       }
       Bytes& Block = Device.Blocks[Lba + Index];
@@ -311,6 +320,29 @@ TEST_F(ScsiDisks, WhatTheDiskReportsBecomesTheStatus) {
   mDouble.FailAt.reset();
   EXPECT_SUCCESS(Small->ReadBlocks(Small, 0, 10, Room.size(), Room.data()));
   EXPECT_SUCCESS(Small->FlushBlocks(Small)) << "the double has no cache, and does not know the command";
+}
+
+// Descriptor sense keeps its key where fixed sense keeps the flags, and a check condition may come without any.
+TEST_F(ScsiDisks, EveryFormOfSenseDataTellsTheFailure) {
+  using enum PassThruDouble::SenseForm;
+  EFI_BLOCK_IO_PROTOCOL* const Small = Disk(1);
+  Bytes Room(4 * 512);
+  const struct {
+    PassThruDouble::SenseForm Form;
+    UINT8 Key;
+    EFI_STATUS Status;
+    EFI_STATUS Flushed;  // The double does not know SYNCHRONIZE CACHE: only sense data tell that it is harmless.
+  } Cases[] = {
+      {Descriptor, 0x03, EFI_DEVICE_ERROR, EFI_SUCCESS},
+      {Descriptor, 0x07, EFI_WRITE_PROTECTED, EFI_SUCCESS},
+      {None, 0x03, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+  };
+  for (const auto& [Form, Key, Status, Flushed] : Cases) {
+    mDouble.FailAt = {{12, Key}};
+    mDouble.FailForm = Form;
+    EXPECT_EQ(Small->ReadBlocks(Small, 0, 10, Room.size(), Room.data()), Status) << int(Form) << " " << int(Key);
+    EXPECT_EQ(Small->FlushBlocks(Small), Flushed) << int(Form);
+  }
 }
 
 }  // namespace
