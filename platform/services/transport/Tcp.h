@@ -124,6 +124,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   UINT8 mSndShift = 0, mRcvShift = 0;
   bool mOffersScale = false;
   UINT32 mMss = 536, mCwnd = 0, mSsthresh = MAX_UINT32, mDupAcks = 0;
+  UINT32 mLinkMss = 536;  // What the link carries, before the peer has its say.
 
   // The receive side: bytes in order that no receive token has taken yet, and pieces that came early.
   UINT32 mIrs = 0, mRcvNxt = 0, mAdvertisedEdge = 0;

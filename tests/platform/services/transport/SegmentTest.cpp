@@ -178,6 +178,29 @@ TEST_F(TcpOnWire, AResetCountsOnlyAtTheNextByte) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// A child whose connection was reset may connect again: nothing of the old connection goes out on the new one.
+TEST_F(TcpOnWire, AConnectionAfterAResetStartsAfresh) {
+  TcpUser& User = Open();
+  Establish(User);
+  ASSERT_SUCCESS(User.Send(Pattern(100)));
+  EXPECT_EQ(SentOne().Payload, Pattern(100));
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Flags = TestSegment::kFin | TestSegment::kAck});
+  EXPECT_EQ(SentOne().Acknowledgement, mTheirNext + 1);
+  Arrive({.Sequence = mTheirNext + 1, .Flags = TestSegment::kRst});
+  ASSERT_EQ(User.State(), Tcp4StateClosed);
+
+  Establish(User);
+  EXPECT_TRUE(Sent().empty()) << "the old connection's unacknowledged bytes";
+  ASSERT_SUCCESS(User.Send(Pattern(10)));
+  const TestSegment Fresh = SentOne();
+  EXPECT_EQ(Fresh.Sequence, mOurNext);
+  EXPECT_EQ(Fresh.Payload, Pattern(10));
+  Arrive(Data(0, Pattern(5)));
+  EFI_STATUS Status;
+  EXPECT_EQ(User.Receive(5, Status), Pattern(5)) << "the old connection's FIN is not this one's";
+  EXPECT_SUCCESS(Status);
+}
+
 TEST_F(TcpOnWire, UnacknowledgedDataGoAgainWithBackOffUntilTheRetriesRunOut) {
   TcpUser& User = Open();
   Establish(User);
