@@ -181,6 +181,8 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
     mRetries = 0;
     mRetransmitAt = 0;
     ArmRetransmission();
+  } else if (Ack == mSndUna && Window == 0) {
+    mRetries = 0;  // It answers while its window stays closed: it is there, and is probed on.
   } else if (Ack == mSndUna && Segment.Data.empty() && Window == mSndWnd && SeqBefore(mSndUna, mSndMax) &&
              ++mDupAcks == 3) {
     // Fast retransmit (RFC 5681 3.2): the segment that seems lost goes again at once.

@@ -281,6 +281,32 @@ TEST_F(TcpOnWire, AClosedWindowIsProbedUntilItOpens) {
   EXPECT_EQ(Carried, 2000) << "as much as the window holds";
 }
 
+// A peer that answers every probe is there, however long its window stays closed (RFC 9293 3.8.6.1).
+TEST_F(TcpOnWire, AWindowClosedForLongIsProbedWithoutGivingUp) {
+  TcpUser& User = Open();
+  Establish(User);
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Window = 0});
+  ASSERT_SUCCESS(User.Send(Pattern(3000)));
+  size_t Probes = 0;
+  const auto Start = Now();
+  while (Now() - Start < 300s && User.State() == Tcp4StateEstablished) {
+    RunFor(100ms);
+    for (const TestSegment& Probe : Sent()) {
+      ++Probes;
+      EXPECT_EQ(Probe.Sequence, mOurNext);
+      EXPECT_EQ(Probe.Payload, Octets{Pattern(1)}) << "one byte into a closed window";
+      Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Window = 0});
+    }
+  }
+  EXPECT_EQ(User.State(), Tcp4StateEstablished);
+  EXPECT_GE(Probes, 5);
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext + 1, .Window = 750});
+  size_t Carried = 0;
+  for (const TestSegment& Segment : Sent())
+    Carried += Segment.Payload.size();
+  EXPECT_EQ(Carried, 2999) << "all the rest, at once";
+}
+
 TEST_F(TcpOnWire, RefusesWhatItCannotServe) {
   TcpUser& User = Open();
   EFI_TCP4_PROTOCOL* const Tcp = User.Tcp;
