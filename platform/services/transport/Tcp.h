@@ -117,6 +117,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   // The send side. mSendQueue holds the bytes from mQueueSequence on: those sent but not acknowledged, then those
   // not yet sent. A FIN, once queued, follows its last byte.
   UINT32 mIss = 0, mSndUna = 0, mSndNxt = 0, mSndMax = 0, mSndWnd = 0, mSndWl1 = 0, mSndWl2 = 0;
+  UINT32 mMostSndWnd = 0;  // The largest window that the peer has given.
   UINT32 mQueueSequence = 0;
   ByteQueue mSendQueue;
   bool mIsClosing = false;  // Close was called; the FIN is queued once all that waits to be sent is in.

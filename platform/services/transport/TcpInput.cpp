@@ -122,6 +122,7 @@ void TcpChild::LearnOptions(const TcpSegment& Segment) {
 void TcpChild::Establish(const TcpSegment& Segment) {
   mState = Tcp4StateEstablished;
   mSndWnd = Segment.Window;  // A SYN's window is never scaled.
+  mMostSndWnd = mSndWnd;
   mSndWl1 = Segment.Sequence;
   mSndWl2 = Segment.Acknowledgement;
   mRetransmitAt = SeqBefore(mSndUna, mSndMax) ? mRetransmitAt : 0;
@@ -157,8 +158,10 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
     mSndUna = Ack;
     Establish(Segment);
   }
-  if (SeqBefore(mSndMax, Ack)) {
-    SendAck();  // It acknowledges what was never sent.
+  // It acknowledges what was never sent, or what lies further back than any window it gave: a blind guess
+  // (RFC 5961 5.2), whose data are not taken.
+  if (SeqBefore(mSndMax, Ack) || SeqBefore(Ack, mSndUna - mMostSndWnd)) {
+    SendAck();
     return false;
   }
 
@@ -193,6 +196,7 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
   }
   if (SeqBefore(mSndWl1, Segment.Sequence) || (mSndWl1 == Segment.Sequence && SeqAtOrBefore(mSndWl2, Ack))) {
     mSndWnd = Window;
+    mMostSndWnd = std::max(mMostSndWnd, Window);
     mSndWl1 = Segment.Sequence;
     mSndWl2 = Ack;
   }

@@ -178,6 +178,22 @@ TEST_F(TcpOnWire, AResetCountsOnlyAtTheNextByte) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// Data whose acknowledgement lies further back than any window of ours are a blind guess, and are not taken.
+TEST_F(TcpOnWire, DataWithAnAcknowledgementFromLongAgoAreRefused) {
+  TcpUser& User = Open();
+  Establish(User);
+  TestSegment Forged = Data(0, Pattern(10));
+  Forged.Acknowledgement = mOurNext - 0x40000000;
+  Arrive(Forged);
+  const TestSegment Answer = SentOne();
+  EXPECT_EQ(Answer.Acknowledgement, mTheirNext) << "nothing of it is acknowledged";
+  EXPECT_TRUE(Answer.Payload.empty());
+  Arrive(Data(0, Pattern(20)));
+  EXPECT_EQ(SentOne().Acknowledgement, mTheirNext + 20);
+  EFI_STATUS Status;
+  EXPECT_EQ(User.Receive(20, Status), Pattern(20));
+}
+
 // A child whose connection was reset may connect again: nothing of the old connection goes out on the new one.
 TEST_F(TcpOnWire, AConnectionAfterAResetStartsAfresh) {
   TcpUser& User = Open();
