@@ -130,6 +130,8 @@ void TcpChild::Establish(const TcpSegment& Segment) {
   mGiveUpAt = 0;
   if (mIsTiming && SeqBefore(mTimedSequence, mSndUna))
     TakeRoundTrip(static_cast<UINT32>(mTicks - mTimedAt) * kTickMilliseconds);
+  else if (mSrtt == 0 && mRto > kInitialRtoMilliseconds)
+    mRto = kRtoAfterLostSynMilliseconds;  // Our SYN had to go again, and nothing was timed (RFC 6298 5.7).
   if (mConnectToken != nullptr) {
     EFI_TCP4_COMPLETION_TOKEN& Token = std::exchange(mConnectToken, nullptr)->CompletionToken;
     Token.Status = EFI_SUCCESS;

@@ -92,6 +92,26 @@ TEST_F(TcpOnWire, ASynIsSentAgainWithBackOffUntilTheConnectGivesUp) {
   EXPECT_EQ(User.State(), Tcp4StateClosed);
 }
 
+// A SYN that had to go again leaves the data a wait of three seconds (RFC 6298 5.7).
+TEST_F(TcpOnWire, DataAfterALostSynWaitThreeSecondsBeforeGoingAgain) {
+  TcpUser& User = Open();
+  ASSERT_SUCCESS(User.StartConnect());
+  const TestSegment Syn = SentOne();
+  RunFor(1100ms);
+  EXPECT_EQ(SentOne().Sequence, Syn.Sequence);
+  mOurPort = Syn.SourcePort;
+  Arrive(
+      {.Sequence = kTheirStart, .Acknowledgement = Syn.Sequence + 1, .Flags = TestSegment::kSyn | TestSegment::kAck});
+  ASSERT_EQ(User.State(), Tcp4StateEstablished);
+  Sent();
+  ASSERT_SUCCESS(User.Send(Pattern(100)));
+  EXPECT_EQ(SentOne().Payload, Pattern(100));
+  const auto Start = Now();
+  while (Now() - Start < 10s && Sent().empty())
+    RunFor(100ms);
+  EXPECT_EQ(std::chrono::round<std::chrono::seconds>(Now() - Start).count(), 3);
+}
+
 TEST_F(TcpOnWire, OnlyASoundAnswerToItsSynCounts) {
   TcpUser& User = Open();
   ASSERT_SUCCESS(User.StartConnect());
