@@ -11,6 +11,9 @@ constexpr int kMostAttempts = 3;                        // A unit attention or a
 constexpr UINTN kMostBytesPerCommand = 1024 * 1024;
 constexpr UINT32 kMostBlocks10 = MAX_UINT16;
 constexpr UINT32 kLargestBlockSize = 64 * 1024;
+// A pass-thru that has no room for a command yet is asked again after a nap, for as long as a command may take.
+constexpr UINTN kBusyNapMicroseconds = 10'000;
+constexpr UINTN kMostBusyNaps = kCommandTimeout / 10 / kBusyNapMicroseconds;
 
 template <class Cdb>
 ConstByteSpan CdbBytes(const Cdb& Block) {
@@ -235,7 +238,10 @@ EFI_STATUS ScsiDisk::Transfer(bool IsWrite, EFI_LBA Lba, UINTN Blocks, UINT8* Bu
 EFI_STATUS ScsiDisk::Run(Command& Request) {
   EFI_STATUS Status = EFI_DEVICE_ERROR;
   for (int Attempt = 0; Attempt < kMostAttempts; ++Attempt) {
-    Status = RunOnce(Request);
+    for (UINTN Nap = 0; (Status = RunOnce(Request)) == EFI_NOT_READY && Nap < kMostBusyNaps; ++Nap)
+      gBS->Stall(kBusyNapMicroseconds);
+    if (Status == EFI_NOT_READY)
+      return EFI_DEVICE_ERROR;
     const auto Key = static_cast<SenseKey>(Request.Sense.SenseKey & 0x0F);
     const bool IsPassing = Key == SenseKey::UnitAttention ||
                            (Key == SenseKey::NotReady && Request.Sense.AdditionalSenseCode != kMediumNotPresent);
@@ -262,8 +268,10 @@ EFI_STATUS ScsiDisk::RunOnce(Command& Request) {
   }
   const EFI_STATUS Status = mPassThru.PassThru(&mPassThru, mTarget, mLun, &Packet, nullptr);
   // A short transfer comes back as BAD_BUFFER_SIZE with the length that was moved.
+  if (Status == EFI_NOT_READY || Status == EFI_TIMEOUT)
+    return Status;
   if (EFI_ERROR(Status) && Status != EFI_BAD_BUFFER_SIZE)
-    return Status == EFI_TIMEOUT ? EFI_TIMEOUT : EFI_DEVICE_ERROR;
+    return EFI_DEVICE_ERROR;
   const UINT32 Moved =
       Request.Direction == EFI_EXT_SCSI_DATA_DIRECTION_WRITE ? Packet.OutTransferLength : Packet.InTransferLength;
   Request.Transferred = std::min(Moved, Request.Length);

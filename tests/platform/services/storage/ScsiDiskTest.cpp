@@ -55,6 +55,7 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
   std::optional<std::pair<UINT64, UINT8>> FailAt;  // A block, and the sense key that reading or writing it meets.
   // How a failing read or write tells of itself: fixed or descriptor sense data, or none.
   enum class SenseForm { Fixed, Descriptor, None } FailForm = SenseForm::Fixed;
+  UINTN Busy = 0;  // How many reads and writes yet are met with NOT_READY, as a closed command window meets them.
 
  private:
   static PassThruDouble& Of(EFI_EXT_SCSI_PASS_THRU_PROTOCOL* This) { return *static_cast<PassThruDouble*>(This); }
@@ -148,7 +149,12 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
       case 0x28:
       case 0x2A:
       case 0x88:
-      case 0x8A: return Move(Device, Lun, Cdb, Packet);
+      case 0x8A:
+        if (Busy != 0) {
+          --Busy;
+          return EFI_NOT_READY;
+        }
+        return Move(Device, Lun, Cdb, Packet);
       default: Sense(Packet, 0x05, 0x20, FailForm); return EFI_SUCCESS;
     }
   }
@@ -320,6 +326,24 @@ TEST_F(ScsiDisks, WhatTheDiskReportsBecomesTheStatus) {
   mDouble.FailAt.reset();
   EXPECT_SUCCESS(Small->ReadBlocks(Small, 0, 10, Room.size(), Room.data()));
   EXPECT_SUCCESS(Small->FlushBlocks(Small)) << "the double has no cache, and does not know the command";
+}
+
+// A pass-thru that cannot take the command yet is asked again, but not for ever.
+TEST_F(ScsiDisks, ABusyPassThruIsAskedAgain) {
+  EFI_BLOCK_IO_PROTOCOL* const Small = Disk(1);
+  const Bytes Data = Blocks(512, 3);
+  mDouble.Busy = 5;
+  ASSERT_SUCCESS(Small->WriteBlocks(Small, 0, 4, Data.size(), const_cast<UINT8*>(Data.data())));
+  Bytes Back(512);
+  mDouble.Busy = 1;
+  ASSERT_SUCCESS(Small->ReadBlocks(Small, 0, 4, Back.size(), Back.data()));
+  EXPECT_EQ(Back, Data);
+  EXPECT_EQ(mDouble.Busy, 0);
+
+  mDouble.Busy = MAX_UINTN;
+  const auto Start = Now();
+  EXPECT_EQ(Small->ReadBlocks(Small, 0, 4, Back.size(), Back.data()), EFI_DEVICE_ERROR);
+  EXPECT_EQ(std::chrono::round<std::chrono::seconds>(Now() - Start).count(), 30);
 }
 
 // Descriptor sense keeps its key where fixed sense keeps the flags, and a check condition may come without any.
