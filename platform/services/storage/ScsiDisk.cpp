@@ -11,10 +11,34 @@ constexpr int kMostAttempts = 3;                        // A unit attention or a
 constexpr UINTN kMostBytesPerCommand = 1024 * 1024;
 constexpr UINT32 kMostBlocks10 = MAX_UINT16;
 constexpr UINT32 kLargestBlockSize = 64 * 1024;
+// A pass-thru that has no room for a command yet is asked again after a nap, for as long as a command may take.
+constexpr UINTN kBusyNapMicroseconds = 10'000;
+constexpr UINTN kMostBusyNaps = kCommandTimeout / 10 / kBusyNapMicroseconds;
 
 template <class Cdb>
 ConstByteSpan CdbBytes(const Cdb& Block) {
   return BytesOf(Block);
+}
+
+// Puts the unit's sense data into the fixed form, whichever form it came in (SPC-4 4.5), with what was not sent
+// zero. False when none can be read from it: too short, or of a form that is not sense data.
+bool NormaliseSense(ScsiSense& Sense, UINTN Length) {
+  const ByteSpan Raw = BytesOf(Sense);
+  Length = std::min(Length, Raw.size());
+  PlatMemZero(Raw.data() + Length, Raw.size() - Length);
+  const UINT8 Form = Sense.ResponseCode & 0x7F;
+  if ((Form == 0x70 || Form == 0x71) && Length > offsetof(ScsiSense, SenseKey))
+    return true;
+  if ((Form == 0x72 || Form == 0x73) && Length >= 4) {
+    // Descriptor sense: the key, its code and qualifier lie in bytes 1 to 3.
+    Sense = {.ResponseCode = static_cast<UINT8>(Form - 2),
+             .SenseKey = Raw[1],
+             .AdditionalSenseCode = Raw[2],
+             .Qualifier = Raw[3]};
+    return true;
+  }
+  Sense = {};
+  return false;
 }
 
 }  // namespace
@@ -214,7 +238,10 @@ EFI_STATUS ScsiDisk::Transfer(bool IsWrite, EFI_LBA Lba, UINTN Blocks, UINT8* Bu
 EFI_STATUS ScsiDisk::Run(Command& Request) {
   EFI_STATUS Status = EFI_DEVICE_ERROR;
   for (int Attempt = 0; Attempt < kMostAttempts; ++Attempt) {
-    Status = RunOnce(Request);
+    for (UINTN Nap = 0; (Status = RunOnce(Request)) == EFI_NOT_READY && Nap < kMostBusyNaps; ++Nap)
+      gBS->Stall(kBusyNapMicroseconds);
+    if (Status == EFI_NOT_READY)
+      return EFI_DEVICE_ERROR;
     const auto Key = static_cast<SenseKey>(Request.Sense.SenseKey & 0x0F);
     const bool IsPassing = Key == SenseKey::UnitAttention ||
                            (Key == SenseKey::NotReady && Request.Sense.AdditionalSenseCode != kMediumNotPresent);
@@ -241,8 +268,10 @@ EFI_STATUS ScsiDisk::RunOnce(Command& Request) {
   }
   const EFI_STATUS Status = mPassThru.PassThru(&mPassThru, mTarget, mLun, &Packet, nullptr);
   // A short transfer comes back as BAD_BUFFER_SIZE with the length that was moved.
+  if (Status == EFI_NOT_READY || Status == EFI_TIMEOUT)
+    return Status;
   if (EFI_ERROR(Status) && Status != EFI_BAD_BUFFER_SIZE)
-    return Status == EFI_TIMEOUT ? EFI_TIMEOUT : EFI_DEVICE_ERROR;
+    return EFI_DEVICE_ERROR;
   const UINT32 Moved =
       Request.Direction == EFI_EXT_SCSI_DATA_DIRECTION_WRITE ? Packet.OutTransferLength : Packet.InTransferLength;
   Request.Transferred = std::min(Moved, Request.Length);
@@ -250,14 +279,17 @@ EFI_STATUS ScsiDisk::RunOnce(Command& Request) {
     return EFI_DEVICE_ERROR;
   if (Packet.TargetStatus == EFI_EXT_SCSI_STATUS_TARGET_GOOD)
     return EFI_SUCCESS;
-  if (Packet.TargetStatus != EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION || Packet.SenseDataLength < 3)
+  if (Packet.TargetStatus != EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION) {
     Request.Sense = {};
+    return EFI_DEVICE_ERROR;
+  }
+  // A check condition that tells nothing readable of itself is a failure all the same.
+  if (!NormaliseSense(Request.Sense, Packet.SenseDataLength))
+    return EFI_DEVICE_ERROR;
   const auto Key = static_cast<SenseKey>(Request.Sense.SenseKey & 0x0F);
   if (Key == SenseKey::DataProtect)
     return EFI_WRITE_PROTECTED;
   if (Key == SenseKey::NotReady && Request.Sense.AdditionalSenseCode == kMediumNotPresent)
     return EFI_NO_MEDIA;
-  if (Key == SenseKey::NoSense || Key == SenseKey::RecoveredError)
-    return Packet.TargetStatus == EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION ? EFI_SUCCESS : EFI_DEVICE_ERROR;
-  return EFI_DEVICE_ERROR;
+  return Key == SenseKey::NoSense || Key == SenseKey::RecoveredError ? EFI_SUCCESS : EFI_DEVICE_ERROR;
 }

@@ -138,7 +138,8 @@ EFI_STATUS TcpChild::Open(const EFI_TCP4_CONFIG_DATA& Config) {
   mMask = ToHostOrder(Mode.ConfigData.SubnetMask);
   mRemote = ToHostOrder(Point.RemoteAddress);
   mRemotePort = Point.RemotePort;
-  mMss = std::max<UINT32>(Mode.MaxPacketSize, 2 * sizeof(TcpHeader)) - sizeof(TcpHeader);
+  mLinkMss = std::max<UINT32>(Mode.MaxPacketSize, 2 * sizeof(TcpHeader)) - sizeof(TcpHeader);
+  mMss = mLinkMss;
   TRY(ChoosePort(Point.StationPort));
 
   mArrived = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&TcpChild::OnArrived>, this));
@@ -226,6 +227,12 @@ EFI_STATUS TcpChild::Connect(EFI_TCP4_CONNECTION_TOKEN* Token) {
   if (mState != Tcp4StateClosed || mConnectToken != nullptr)
     return EFI_ACCESS_DENIED;
   mConnectToken = Token;
+  // A child may connect again once its connection has ended: nothing of that one carries over.
+  mSendQueue = {};
+  mReceived = {};
+  mAhead = {};
+  mFinQueued = mFinReceived = mIsClosing = false;
+  mMss = mLinkMss;
   mIss = UnguessableNumber();
   mSndUna = mSndNxt = mSndMax = mIss;
   mQueueSequence = mIss + 1;

@@ -117,6 +117,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   // The send side. mSendQueue holds the bytes from mQueueSequence on: those sent but not acknowledged, then those
   // not yet sent. A FIN, once queued, follows its last byte.
   UINT32 mIss = 0, mSndUna = 0, mSndNxt = 0, mSndMax = 0, mSndWnd = 0, mSndWl1 = 0, mSndWl2 = 0;
+  UINT32 mMostSndWnd = 0;  // The largest window that the peer has given.
   UINT32 mQueueSequence = 0;
   ByteQueue mSendQueue;
   bool mIsClosing = false;  // Close was called; the FIN is queued once all that waits to be sent is in.
@@ -124,6 +125,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   UINT8 mSndShift = 0, mRcvShift = 0;
   bool mOffersScale = false;
   UINT32 mMss = 536, mCwnd = 0, mSsthresh = MAX_UINT32, mDupAcks = 0;
+  UINT32 mLinkMss = 536;  // What the link carries, before the peer has its say.
 
   // The receive side: bytes in order that no receive token has taken yet, and pieces that came early.
   UINT32 mIrs = 0, mRcvNxt = 0, mAdvertisedEdge = 0;

@@ -122,6 +122,7 @@ void TcpChild::LearnOptions(const TcpSegment& Segment) {
 void TcpChild::Establish(const TcpSegment& Segment) {
   mState = Tcp4StateEstablished;
   mSndWnd = Segment.Window;  // A SYN's window is never scaled.
+  mMostSndWnd = mSndWnd;
   mSndWl1 = Segment.Sequence;
   mSndWl2 = Segment.Acknowledgement;
   mRetransmitAt = SeqBefore(mSndUna, mSndMax) ? mRetransmitAt : 0;
@@ -129,6 +130,8 @@ void TcpChild::Establish(const TcpSegment& Segment) {
   mGiveUpAt = 0;
   if (mIsTiming && SeqBefore(mTimedSequence, mSndUna))
     TakeRoundTrip(static_cast<UINT32>(mTicks - mTimedAt) * kTickMilliseconds);
+  else if (mSrtt == 0 && mRto > kInitialRtoMilliseconds)
+    mRto = kRtoAfterLostSynMilliseconds;  // Our SYN had to go again, and nothing was timed (RFC 6298 5.7).
   if (mConnectToken != nullptr) {
     EFI_TCP4_COMPLETION_TOKEN& Token = std::exchange(mConnectToken, nullptr)->CompletionToken;
     Token.Status = EFI_SUCCESS;
@@ -157,8 +160,10 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
     mSndUna = Ack;
     Establish(Segment);
   }
-  if (SeqBefore(mSndMax, Ack)) {
-    SendAck();  // It acknowledges what was never sent.
+  // It acknowledges what was never sent, or what lies further back than any window it gave: a blind guess
+  // (RFC 5961 5.2), whose data are not taken.
+  if (SeqBefore(mSndMax, Ack) || SeqBefore(Ack, mSndUna - mMostSndWnd)) {
+    SendAck();
     return false;
   }
 
@@ -181,6 +186,8 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
     mRetries = 0;
     mRetransmitAt = 0;
     ArmRetransmission();
+  } else if (Ack == mSndUna && Window == 0) {
+    mRetries = 0;  // It answers while its window stays closed: it is there, and is probed on.
   } else if (Ack == mSndUna && Segment.Data.empty() && Window == mSndWnd && SeqBefore(mSndUna, mSndMax) &&
              ++mDupAcks == 3) {
     // Fast retransmit (RFC 5681 3.2): the segment that seems lost goes again at once.
@@ -191,6 +198,7 @@ bool TcpChild::TakeAcknowledgement(const TcpSegment& Segment) {
   }
   if (SeqBefore(mSndWl1, Segment.Sequence) || (mSndWl1 == Segment.Sequence && SeqAtOrBefore(mSndWl2, Ack))) {
     mSndWnd = Window;
+    mMostSndWnd = std::max(mMostSndWnd, Window);
     mSndWl1 = Segment.Sequence;
     mSndWl2 = Ack;
   }

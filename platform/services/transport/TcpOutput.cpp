@@ -186,14 +186,18 @@ void TcpChild::Retransmit() {
   }
   mRto = std::min(2 * mRto, kMostRtoMilliseconds);
   mIsTiming = false;
-  mSsthresh = std::max((mSndMax - mSndUna) / 2, 2 * mMss);
-  mCwnd = mMss;
   mDupAcks = 0;
+  // Into a closed window goes a probe of one byte, which tells nothing of congestion (RFC 9293 3.8.6.1).
+  const bool IsProbe = !IsConnecting && mSndWnd == 0;
+  if (!IsProbe) {
+    mSsthresh = std::max((mSndMax - mSndUna) / 2, 2 * mMss);
+    mCwnd = mMss;
+  }
   if (IsConnecting) {
     SendSyn();
     return;
   }
   mSndNxt = mSndUna;
-  if (!SendData(mSndNxt, mMss, false))
+  if (!SendData(mSndNxt, IsProbe ? 1 : mMss, false))
     ArmRetransmission();
 }

@@ -10,6 +10,7 @@ inline constexpr UINT64 kTicksPerSecond = Seconds(1) / kTick;
 inline constexpr UINT32 kInitialRtoMilliseconds = 1000;
 inline constexpr UINT32 kLeastRtoMilliseconds = 1000;
 inline constexpr UINT32 kMostRtoMilliseconds = 60'000;
+inline constexpr UINT32 kRtoAfterLostSynMilliseconds = 3000;
 
 inline constexpr UINT32 kDefaultDataRetries = 12;
 inline constexpr UINT32 kDefaultConnectSeconds = 75;

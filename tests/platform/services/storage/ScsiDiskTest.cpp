@@ -53,6 +53,9 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
   std::map<UINT64, Unit> Units{{0, {0x0C, 0, 0}}, {1, {0x00, 512, 99}}, {2, {0x00, 4096, 0x1'0000'0010}}};
   std::vector<Executed> Log;
   std::optional<std::pair<UINT64, UINT8>> FailAt;  // A block, and the sense key that reading or writing it meets.
+  // How a failing read or write tells of itself: fixed or descriptor sense data, or none.
+  enum class SenseForm { Fixed, Descriptor, None } FailForm = SenseForm::Fixed;
+  UINTN Busy = 0;  // How many reads and writes yet are met with NOT_READY, as a closed command window meets them.
 
  private:
   static PassThruDouble& Of(EFI_EXT_SCSI_PASS_THRU_PROTOCOL* This) { return *static_cast<PassThruDouble*>(This); }
@@ -82,12 +85,19 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
     return Of(This).Execute(Target, Lun, *Packet);
   }
 
-  static void Sense(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet, UINT8 Key, UINT8 Code) {
+  static void Sense(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet, UINT8 Key, UINT8 Code,
+                    SenseForm Form = SenseForm::Fixed) {
     Bytes Data(18);
-    Data[0] = 0x70;
-    Data[2] = Key;
-    Data[7] = 10;
-    Data[12] = Code;
+    if (Form == SenseForm::Descriptor) {
+      Data = {0x72, Key, Code, 0, 0, 0, 0, 0};
+    } else {
+      Data[0] = 0x70;
+      Data[2] = Key;
+      Data[7] = 10;
+      Data[12] = Code;
+    }
+    if (Form == SenseForm::None)
+      Data.clear();
     Packet.SenseDataLength = std::min<UINT8>(Packet.SenseDataLength, Data.size());
     std::copy_n(Data.begin(), Packet.SenseDataLength, static_cast<UINT8*>(Packet.SenseData));
     Packet.TargetStatus = EFI_EXT_SCSI_STATUS_TARGET_CHECK_CONDITION;
@@ -139,8 +149,13 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
       case 0x28:
       case 0x2A:
       case 0x88:
-      case 0x8A: return Move(Device, Lun, Cdb, Packet);
-      default: Sense(Packet, 0x05, 0x20); return EFI_SUCCESS;
+      case 0x8A:
+        if (Busy != 0) {
+          --Busy;
+          return EFI_NOT_READY;
+        }
+        return Move(Device, Lun, Cdb, Packet);
+      default: Sense(Packet, 0x05, 0x20, FailForm); return EFI_SUCCESS;
     }
   }
 
@@ -157,7 +172,7 @@ class PassThruDouble : public EFI_EXT_SCSI_PASS_THRU_PROTOCOL {
     }
     for (UINT32 Index = 0; Index < Count; ++Index) {
       if (FailAt && FailAt->first == Lba + Index) {
-        Sense(Packet, FailAt->second, 0x11);
+        Sense(Packet, FailAt->second, 0x11, FailForm);
         return EFI_SUCCESS;
       }
       Bytes& Block = Device.Blocks[Lba + Index];
@@ -311,6 +326,47 @@ TEST_F(ScsiDisks, WhatTheDiskReportsBecomesTheStatus) {
   mDouble.FailAt.reset();
   EXPECT_SUCCESS(Small->ReadBlocks(Small, 0, 10, Room.size(), Room.data()));
   EXPECT_SUCCESS(Small->FlushBlocks(Small)) << "the double has no cache, and does not know the command";
+}
+
+// A pass-thru that cannot take the command yet is asked again, but not for ever.
+TEST_F(ScsiDisks, ABusyPassThruIsAskedAgain) {
+  EFI_BLOCK_IO_PROTOCOL* const Small = Disk(1);
+  const Bytes Data = Blocks(512, 3);
+  mDouble.Busy = 5;
+  ASSERT_SUCCESS(Small->WriteBlocks(Small, 0, 4, Data.size(), const_cast<UINT8*>(Data.data())));
+  Bytes Back(512);
+  mDouble.Busy = 1;
+  ASSERT_SUCCESS(Small->ReadBlocks(Small, 0, 4, Back.size(), Back.data()));
+  EXPECT_EQ(Back, Data);
+  EXPECT_EQ(mDouble.Busy, 0);
+
+  mDouble.Busy = MAX_UINTN;
+  const auto Start = Now();
+  EXPECT_EQ(Small->ReadBlocks(Small, 0, 4, Back.size(), Back.data()), EFI_DEVICE_ERROR);
+  EXPECT_EQ(std::chrono::round<std::chrono::seconds>(Now() - Start).count(), 30);
+}
+
+// Descriptor sense keeps its key where fixed sense keeps the flags, and a check condition may come without any.
+TEST_F(ScsiDisks, EveryFormOfSenseDataTellsTheFailure) {
+  using enum PassThruDouble::SenseForm;
+  EFI_BLOCK_IO_PROTOCOL* const Small = Disk(1);
+  Bytes Room(4 * 512);
+  const struct {
+    PassThruDouble::SenseForm Form;
+    UINT8 Key;
+    EFI_STATUS Status;
+    EFI_STATUS Flushed;  // The double does not know SYNCHRONIZE CACHE: only sense data tell that it is harmless.
+  } Cases[] = {
+      {Descriptor, 0x03, EFI_DEVICE_ERROR, EFI_SUCCESS},
+      {Descriptor, 0x07, EFI_WRITE_PROTECTED, EFI_SUCCESS},
+      {None, 0x03, EFI_DEVICE_ERROR, EFI_DEVICE_ERROR},
+  };
+  for (const auto& [Form, Key, Status, Flushed] : Cases) {
+    mDouble.FailAt = {{12, Key}};
+    mDouble.FailForm = Form;
+    EXPECT_EQ(Small->ReadBlocks(Small, 0, 10, Room.size(), Room.data()), Status) << int(Form) << " " << int(Key);
+    EXPECT_EQ(Small->FlushBlocks(Small), Flushed) << int(Form);
+  }
 }
 
 }  // namespace

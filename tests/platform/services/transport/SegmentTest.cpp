@@ -92,6 +92,26 @@ TEST_F(TcpOnWire, ASynIsSentAgainWithBackOffUntilTheConnectGivesUp) {
   EXPECT_EQ(User.State(), Tcp4StateClosed);
 }
 
+// A SYN that had to go again leaves the data a wait of three seconds (RFC 6298 5.7).
+TEST_F(TcpOnWire, DataAfterALostSynWaitThreeSecondsBeforeGoingAgain) {
+  TcpUser& User = Open();
+  ASSERT_SUCCESS(User.StartConnect());
+  const TestSegment Syn = SentOne();
+  RunFor(1100ms);
+  EXPECT_EQ(SentOne().Sequence, Syn.Sequence);
+  mOurPort = Syn.SourcePort;
+  Arrive(
+      {.Sequence = kTheirStart, .Acknowledgement = Syn.Sequence + 1, .Flags = TestSegment::kSyn | TestSegment::kAck});
+  ASSERT_EQ(User.State(), Tcp4StateEstablished);
+  Sent();
+  ASSERT_SUCCESS(User.Send(Pattern(100)));
+  EXPECT_EQ(SentOne().Payload, Pattern(100));
+  const auto Start = Now();
+  while (Now() - Start < 10s && Sent().empty())
+    RunFor(100ms);
+  EXPECT_EQ(std::chrono::round<std::chrono::seconds>(Now() - Start).count(), 3);
+}
+
 TEST_F(TcpOnWire, OnlyASoundAnswerToItsSynCounts) {
   TcpUser& User = Open();
   ASSERT_SUCCESS(User.StartConnect());
@@ -178,6 +198,45 @@ TEST_F(TcpOnWire, AResetCountsOnlyAtTheNextByte) {
   EXPECT_TRUE(Sent().empty());
 }
 
+// Data whose acknowledgement lies further back than any window of ours are a blind guess, and are not taken.
+TEST_F(TcpOnWire, DataWithAnAcknowledgementFromLongAgoAreRefused) {
+  TcpUser& User = Open();
+  Establish(User);
+  TestSegment Forged = Data(0, Pattern(10));
+  Forged.Acknowledgement = mOurNext - 0x40000000;
+  Arrive(Forged);
+  const TestSegment Answer = SentOne();
+  EXPECT_EQ(Answer.Acknowledgement, mTheirNext) << "nothing of it is acknowledged";
+  EXPECT_TRUE(Answer.Payload.empty());
+  Arrive(Data(0, Pattern(20)));
+  EXPECT_EQ(SentOne().Acknowledgement, mTheirNext + 20);
+  EFI_STATUS Status;
+  EXPECT_EQ(User.Receive(20, Status), Pattern(20));
+}
+
+// A child whose connection was reset may connect again: nothing of the old connection goes out on the new one.
+TEST_F(TcpOnWire, AConnectionAfterAResetStartsAfresh) {
+  TcpUser& User = Open();
+  Establish(User);
+  ASSERT_SUCCESS(User.Send(Pattern(100)));
+  EXPECT_EQ(SentOne().Payload, Pattern(100));
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Flags = TestSegment::kFin | TestSegment::kAck});
+  EXPECT_EQ(SentOne().Acknowledgement, mTheirNext + 1);
+  Arrive({.Sequence = mTheirNext + 1, .Flags = TestSegment::kRst});
+  ASSERT_EQ(User.State(), Tcp4StateClosed);
+
+  Establish(User);
+  EXPECT_TRUE(Sent().empty()) << "the old connection's unacknowledged bytes";
+  ASSERT_SUCCESS(User.Send(Pattern(10)));
+  const TestSegment Fresh = SentOne();
+  EXPECT_EQ(Fresh.Sequence, mOurNext);
+  EXPECT_EQ(Fresh.Payload, Pattern(10));
+  Arrive(Data(0, Pattern(5)));
+  EFI_STATUS Status;
+  EXPECT_EQ(User.Receive(5, Status), Pattern(5)) << "the old connection's FIN is not this one's";
+  EXPECT_SUCCESS(Status);
+}
+
 TEST_F(TcpOnWire, UnacknowledgedDataGoAgainWithBackOffUntilTheRetriesRunOut) {
   TcpUser& User = Open();
   Establish(User);
@@ -256,6 +315,32 @@ TEST_F(TcpOnWire, AClosedWindowIsProbedUntilItOpens) {
     Carried += Segment.Payload.size();
   }
   EXPECT_EQ(Carried, 2000) << "as much as the window holds";
+}
+
+// A peer that answers every probe is there, however long its window stays closed (RFC 9293 3.8.6.1).
+TEST_F(TcpOnWire, AWindowClosedForLongIsProbedWithoutGivingUp) {
+  TcpUser& User = Open();
+  Establish(User);
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Window = 0});
+  ASSERT_SUCCESS(User.Send(Pattern(3000)));
+  size_t Probes = 0;
+  const auto Start = Now();
+  while (Now() - Start < 300s && User.State() == Tcp4StateEstablished) {
+    RunFor(100ms);
+    for (const TestSegment& Probe : Sent()) {
+      ++Probes;
+      EXPECT_EQ(Probe.Sequence, mOurNext);
+      EXPECT_EQ(Probe.Payload, Octets{Pattern(1)}) << "one byte into a closed window";
+      Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext, .Window = 0});
+    }
+  }
+  EXPECT_EQ(User.State(), Tcp4StateEstablished);
+  EXPECT_GE(Probes, 5);
+  Arrive({.Sequence = mTheirNext, .Acknowledgement = mOurNext + 1, .Window = 750});
+  size_t Carried = 0;
+  for (const TestSegment& Segment : Sent())
+    Carried += Segment.Payload.size();
+  EXPECT_EQ(Carried, 2999) << "all the rest, at once";
 }
 
 TEST_F(TcpOnWire, RefusesWhatItCannotServe) {
