@@ -106,7 +106,7 @@ TEST_F(OddScreen, ModeLeavesOutAModeThatTheConsoleLacks) {
   EXPECT_EQ(gST->ConOut->Mode->Mode, 0);
 }
 
-// A map with a descriptor stride longer than the structure, as the specification allows, and types that it leaves to
+// A map with a descriptor stride longer than the structure, as UEFI allows, and types that it leaves to
 // OEMs (0x70000000 and up) and operating systems (0x80000000 and up).
 constexpr EFI_MEMORY_DESCRIPTOR kMap[] = {
     {EfiConventionalMemory, 0x4000'0000, 0, 0x100, 0xF},

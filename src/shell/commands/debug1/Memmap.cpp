@@ -61,7 +61,7 @@ Result<MemoryMap> ReadMemoryMap() {
   return Map;
 }
 
-// The pages of every type: those of the specification by number, and the others in ascending order of type.
+// The pages of every type: those that UEFI defines by number, and the others in ascending order of type.
 class PageTotals {
  public:
   struct OtherType {

@@ -6,7 +6,7 @@
 
 enum ShowLevel : UINT8 { SHOW_NONE, SHOW_OUTLINE, SHOW_NORMAL, SHOW_DETAIL, SHOW_ALL };
 
-// Fields that later versions of the specification added are shown for tables of those versions only.
+// Fields that later versions of the SMBIOS standard added are shown for tables of those versions only.
 struct SmbiosVersion {
   UINT8 Major = 0, Minor = 0;
 
@@ -314,7 +314,7 @@ struct DecoderMessages : StringTable {
   EFI_STRING_ID NoInfo = Add(429, u"No Info");
   EFI_STRING_ID ReservedBitsSet = Add(430, u"\r\nIt also has reserved bits set 1 --- reserved bits: 0x%x");
 
-  // The labels of the fields that a table of the specification decodes.
+  // The labels of the fields that a table of the SMBIOS standard decodes.
   EFI_STRING_ID WakeUpType = Add(431, u"System Wakeup Type:");
   EFI_STRING_ID BoardFeatures = Add(432, u"Base Board Feature Flags:");
   EFI_STRING_ID BoardType = Add(433, u"Base Board Board Type:");
