@@ -103,6 +103,18 @@ TEST_F(Tagmaster, ARefusalIsNotTakenForSuccess) {
   Form.Leave();
 }
 
+TEST_F(Tagmaster, AListThatCannotBeHadIsNotShownAsEmpty) {
+  ASSERT_SUCCESS(Vlans->Set(Vlans, 9, 0));
+  {
+    const ScopedValue Failing(Vlans->Find, [](auto*, auto*, auto*, auto*) { return EFI_OUT_OF_RESOURCES; });
+    OpenList();
+    EXPECT_FALSE(Form.Shows("Configured VLAN List")) << Term().Rows();
+  }
+  Form.Select("Enter Configuration Menu");
+  EXPECT_TRUE(Form.Shows("VLAN ID:   9, Priority:0")) << Term().Rows();
+  Form.Leave();
+}
+
 TEST_F(Tagmaster, ListsTheFirstHundred) {
   const ScopedValue Many(Vlans->Find, [](auto*, auto*, UINT16* Count, EFI_VLAN_FIND_DATA** Entries) {
     auto All = *Vector<EFI_VLAN_FIND_DATA>::OfSize(*Count = 120);
