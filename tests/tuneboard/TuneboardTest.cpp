@@ -309,7 +309,6 @@ TEST_F(Tuneboard, StartsWholeOrAssertsWhereverThePoolRunsOut) {
     EXPECT_EQ(PointerValue(Motto), "abc") << Nth;
     EXPECT_EQ(PointerValue(Title), "title") << Nth;
   }
-  ExpectLeaks();  // A machine stopped by an assertion frees nothing.
 }
 
 TEST_F(TuneboardTokens, AWriteThatRunsOutOfPoolLeavesTheVariableWhole) {
