@@ -124,8 +124,11 @@ EFI_STATUS VlanFormContext::RebuildVlanList() {
   mListed = {};
   UINT16 Count = 0;
   EFI_VLAN_FIND_DATA* Entries = nullptr;
-  const bool FoundAny = !EFI_ERROR(mVlanConfig->Find(mVlanConfig.Get(), nullptr, &Count, &Entries));
-  auto Found = FoundAny ? Vector<EFI_VLAN_FIND_DATA>::Adopt(Entries, Count) : Vector<EFI_VLAN_FIND_DATA>();
+  // Only "none" is an empty list; a list that could not be had is an error, not an empty one.
+  if (const EFI_STATUS Status = mVlanConfig->Find(mVlanConfig.Get(), nullptr, &Count, &Entries);
+      EFI_ERROR(Status) && Status != EFI_NOT_FOUND)
+    return Status;
+  auto Found = Entries ? Vector<EFI_VLAN_FIND_DATA>::Adopt(Entries, Count) : Vector<EFI_VLAN_FIND_DATA>();
   Found.Truncate(kMostListedVlans);
   TRY(mRowTexts.Resize(std::max(mRowTexts.size(), Found.size())));
 

@@ -1,6 +1,7 @@
 // The VLAN form, worked by keys over the real network stack.
 #include "lib/base/Protocol.h"
 #include "lib/base/Reader.h"
+#include "lib/base/Variable.h"
 #include "lib/hii/Hii.h"
 #include "lib/hii/OpcodeStream.h"
 #include "lib/net/Interface.h"
@@ -100,6 +101,55 @@ TEST_F(Tagmaster, ARefusalIsNotTakenForSuccess) {
   Form.Select("Remove VLAN");
   EXPECT_TRUE(Form.Shows("VLAN ID:   9") && !Form.Shows("VLAN ID:   7")) << Term().Rows();
   EXPECT_TRUE(Form.IsChanged());
+  Form.Leave();
+}
+
+// Whichever allocation fails, the VLAN is there in full (an interface, a list entry, a stored setting) or not at all.
+TEST_F(Tagmaster, AnAddThatRunsOutOfPoolAddsAllOrNothing) {
+  const auto Stored = [] { return PlatVariableReadAlloc(u"525400123456", EFI_VLAN_CONFIG_PROTOCOL::Guid).has_value(); };
+  const auto Fill = [this] {
+    OpenList();
+    Form.EnterNumber("VLAN ID ", "7");
+    Form.EnterNumber("Priority", "2");
+  };
+  Fill();
+  const UINT64 Before = AllocationCount();
+  Form.Select("Add VLAN");
+  const UINT64 Needed = AllocationCount() - Before;
+  ASSERT_EQ(Interfaces(), (std::vector<UINT16>{0, 7}));
+  for (UINT64 Nth = 1; Nth <= Needed; Nth += 3) {  // The browser's own share is swept on its own.
+    Form.Leave();
+    if (Stored())
+      ASSERT_SUCCESS(Vlans->Remove(Vlans, 7));
+    Fill();
+    FailAllocation(Nth);
+    Form.Select("Add VLAN");
+    FailAllocation(0);
+    // An interface that could not be started comes with the next connection.
+    const bool Added = Stored();
+    ASSERT_TRUE(Added || Interfaces().size() == 1) << Nth;
+    gBS->ConnectController(Controller, nullptr, nullptr, TRUE);
+    ASSERT_EQ(Interfaces(), Added ? (std::vector<UINT16>{0, 7}) : std::vector<UINT16>{0}) << Nth;
+    if (Form.Shows("VLAN ID:   7, Priority:2"))  // A list that could not be rebuilt may lag, but never invent.
+      EXPECT_TRUE(Added) << Nth;
+    if (Form.Shows("Failed to Save"))  // The browser's own report, when what it took could not be put back.
+      Type("d");
+    Form.Leave();
+    OpenList();
+    EXPECT_EQ(Form.Shows("VLAN ID:   7, Priority:2"), Added) << Nth << Term().Rows();
+  }
+  Form.Leave();
+}
+
+TEST_F(Tagmaster, AListThatCannotBeHadIsNotShownAsEmpty) {
+  ASSERT_SUCCESS(Vlans->Set(Vlans, 9, 0));
+  {
+    const ScopedValue Failing(Vlans->Find, [](auto*, auto*, auto*, auto*) { return EFI_OUT_OF_RESOURCES; });
+    OpenList();
+    EXPECT_FALSE(Form.Shows("Configured VLAN List")) << Term().Rows();
+  }
+  Form.Select("Enter Configuration Menu");
+  EXPECT_TRUE(Form.Shows("VLAN ID:   9, Priority:0")) << Term().Rows();
   Form.Leave();
 }
 

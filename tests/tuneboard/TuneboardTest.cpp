@@ -44,7 +44,8 @@ const std::string kDxe =
 
 class Tuneboard : public MachineTest {
  protected:
-  void StartWith(const Bytes& Dxe, const std::vector<Bytes>& Hobs = {}) {
+  // FailAt is passed to FailAllocation for the start alone.
+  void StartWith(const Bytes& Dxe, const std::vector<Bytes>& Hobs = {}, UINT64 FailAt = 0) {
     const auto Add = [this](const auto& Record) { std::ranges::copy(BytesOf(Record), std::back_inserter(mHobList)); };
     Add(EFI_HOB_HANDOFF_INFO_TABLE{{EFI_HOB_TYPE_HANDOFF, sizeof(EFI_HOB_HANDOFF_INFO_TABLE)}});
     for (Bytes Data : Hobs) {
@@ -61,7 +62,10 @@ class Tuneboard : public MachineTest {
     const EFI_HANDLE Image = Load("Tuneboard");
     Find<EFI_LOADED_IMAGE_PROTOCOL>(Image)->DeviceHandle =
         Install<EFI_FIRMWARE_VOLUME2_PROTOCOL>(&Keep<OneSection>(Dxe));
-    ASSERT_SUCCESS(gBS->StartImage(Image, nullptr, nullptr));
+    FailAllocation(FailAt);
+    const EFI_STATUS Status = gBS->StartImage(Image, nullptr, nullptr);
+    FailAllocation(0);
+    ASSERT_SUCCESS(Status);
     Pcd = Find<PcdProtocol>();
     Pi = Find<EFI_PCD_PROTOCOL>();
     Info = Find<GetPcdInfoProtocol>();
@@ -103,7 +107,7 @@ class Tuneboard : public MachineTest {
       EXPECT_EQ(*Name, "80CF7257-87AB-47F9-A3FE-D50B76D89541"_guid);
       EXPECT_EQ(Type, 0x19);
       *Data = PlatPoolAllocCopy(*Size = Raw.size(), Raw.data());
-      return EFI_SUCCESS;
+      return *Data ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
     }
     Bytes Raw;
   };
@@ -283,6 +287,47 @@ TEST_F(TuneboardTokens, AFirstWriteMakesTheVariableFromAllItsDefaults) {
   EXPECT_SUCCESS(SetPointer(Motto, "uvwxyz"));
   EXPECT_EQ(Copy(*PlatVariableReadAlloc(u"Setup", kVendor)), Hex("00 AABB 00 75767778797A"));
   EXPECT_EQ(PointerValue(Motto), "uvwxyz");
+}
+
+// Nothing can run without the database, so a start that cannot be had is an assertion, never a half-built one.
+TEST_F(Tuneboard, StartsWholeOrAssertsWhereverThePoolRunsOut) {
+  const Bytes Late = Copy(LayOutPcdDatabase<kLate, Motto>()), Early = Copy(LayOutPcdDatabase<kEarly, Flag>());
+  const UINT64 Before = AllocationCount();
+  StartWith(Late, {Early});
+  const UINT64 Needed = AllocationCount() - Before;
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    Restart();
+    try {
+      StartWith(Late, {Early}, Nth);
+    } catch (const MachineStop& Stop) {
+      EXPECT_EQ(Stop.Why, MachineStop::Cause::Halt) << Nth;
+      EXPECT_TRUE(DebugOutput().contains("ASSERT")) << Nth << DebugOutput();
+      continue;
+    }
+    ASSERT_NE(Pcd, nullptr) << Nth;
+    EXPECT_EQ(Pcd->Get16(Speed), 0x0201) << Nth;
+    EXPECT_EQ(PointerValue(Motto), "abc") << Nth;
+    EXPECT_EQ(PointerValue(Title), "title") << Nth;
+  }
+}
+
+TEST_F(TuneboardTokens, AWriteThatRunsOutOfPoolLeavesTheVariableWhole) {
+  ASSERT_SUCCESS(Pcd->Set16(Speed, 0xBBAA));
+  const Bytes Stored = Hex("00 AABB 00 616263");
+  for (UINT64 Nth = 1;; ++Nth) {
+    FailAllocation(Nth);
+    const EFI_STATUS Status = SetPointer(Motto, "uvwxyz");
+    FailAllocation(0);
+    const Bytes Now = Copy(*PlatVariableReadAlloc(u"Setup", kVendor));
+    if (Status == EFI_SUCCESS) {
+      EXPECT_EQ(Now, Hex("00 AABB 00 75767778797A"));
+      EXPECT_EQ(PointerValue(Motto), "uvwxyz");
+      break;
+    }
+    EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES) << Nth;
+    ASSERT_EQ(Now, Stored) << Nth;
+    ASSERT_EQ(PointerValue(Motto), "abc") << Nth;
+  }
 }
 
 TEST_F(TuneboardTokens, AVariableOfAnySizeStaysWithinItsToken) {
