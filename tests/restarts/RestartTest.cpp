@@ -1,17 +1,39 @@
 // Drivers, services and nested shells started and stopped a hundred times over leave the machine as they found it.
 #include "lib/base/Protocol.h"
 #include "tests/support/Wire.h"
+#include "tests/support/ip4/Ip4Peer.h"
 #include "tests/support/shell/ShellTest.h"
+#include "uefi/protocol/Ip4Config2.h"
+#include "uefi/protocol/VlanConfig.h"
 
 namespace {
 
 constexpr int kRounds = 100;
 
+// Netherd runs on the port and on a VLAN of it, with an address that it claims afresh at each start.
 class Restarts : public MachineTest {
  protected:
   void SetUp() override {
-    Attach<Wire>();
+    AnswerArp(Cable);
     StartEverything();
+    auto* const Vlans = Find<EFI_VLAN_CONFIG_PROTOCOL>(Cable.Handle());
+    ASSERT_SUCCESS(Vlans->Set(Vlans, 100, 0));
+    gBS->ConnectController(Cable.Handle(), nullptr, nullptr, TRUE);
+    ASSERT_SUCCESS(SetConfigItem(Cable.Handle(), Ip4Config2DataTypeManualAddress, {kStation, kStationMask}));
+    RunFor(5s);
+    ASSERT_EQ(Interfaces(), 2);
+  }
+
+  // How many interfaces are up, the port's own with its address.
+  UINTN Interfaces() {
+    const auto Handles = LocateHandles(EFI_IP4_CONFIG2_PROTOCOL::Guid);
+    auto* const Config = Find<EFI_IP4_CONFIG2_PROTOCOL>(Cable.Handle());
+    alignas(EFI_IP4_CONFIG2_INTERFACE_INFO) UINT8 Info[256];
+    UINTN Size = sizeof(Info);
+    if (!Handles || !Config || EFI_ERROR(Config->GetData(Config, Ip4Config2DataTypeInterfaceInfo, &Size, Info)))
+      return 0;
+    const auto& Port = *reinterpret_cast<const EFI_IP4_CONFIG2_INTERFACE_INFO*>(Info);
+    return ToHostOrder(Port.StationAddress) == kStation ? Handles->size() : 0;
   }
 
   EFI_HANDLE ImageOf(std::string_view Name) {
@@ -20,6 +42,8 @@ class Restarts : public MachineTest {
         return Image.Handle;
     return nullptr;
   }
+
+  Wire& Cable = Attach<Wire>();
 };
 
 TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
@@ -29,7 +53,10 @@ TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
   for (int Round = 1; Round <= kRounds; ++Round) {
     for (const EFI_HANDLE Controller : *Controllers)
       gBS->DisconnectController(Controller, nullptr, nullptr);
+    ASSERT_EQ(Interfaces(), 0);
     Firmware().ConnectAll();
+    RunFor(5s);
+    ASSERT_EQ(Interfaces(), 2);
     ASSERT_EQ(InUse(), Connected) << "round " << Round;
   }
 }
@@ -45,6 +72,8 @@ TEST_F(Restarts, ImagesUnloadedAndStartedAgainKeepNothing) {
       ASSERT_SUCCESS(gBS->UnloadImage(Image)) << Name << ", round " << Round;
       StartDriver(Name);
       Firmware().ConnectAll();
+      RunFor(5s);
+      ASSERT_EQ(Interfaces(), 2) << Name;
       if (!Started)
         Started = InUse();
       ASSERT_EQ(InUse(), *Started) << Name << ", round " << Round;
@@ -62,7 +91,7 @@ TEST_F(Restarts, TuneboardStaysForTheBoot) {
 
 class NestedShells : public ShellTest {};
 
-// The outer Shell keeps its last 32 lines, so the mark is set once they are all of the kind repeated.
+// The outer Shell keeps its last 32 lines, so the mark is set once that many have been typed.
 TEST_F(NestedShells, KeepNothingOnceTheyHaveExited) {
   CopyImage("Shell", "Shell.efi");
   CopyImage("ShellClient", "client.efi");
@@ -73,8 +102,9 @@ TEST_F(NestedShells, KeepNothingOnceTheyHaveExited) {
     EXPECT_TRUE(Shell("client run \"echo inner\"").ends_with("\ninner\nSuccess, Success\n"));
     return AfterShell;
   };
-  for (int Round = 0; Round < 16; ++Round)
-    Nest();
+  for (int Line = 0; Line < 32; ++Line)
+    Shell("echo -off");
+  Nest();
   const Usage AtPrompt = InUse();
   for (int Round = 1; Round <= kRounds; ++Round) {
     ASSERT_EQ(Nest(), AtPrompt) << "shell, round " << Round;
