@@ -89,27 +89,32 @@ TEST_F(Restarts, TuneboardStaysForTheBoot) {
   EXPECT_EQ(InUse(), Started);
 }
 
-class NestedShells : public ShellTest {};
+// A hundred times over, each line starts a Shell inside the Shell at its prompt. The outer Shell keeps its last 32
+// lines, so the mark is set once that many have been typed and the line has run once.
+struct Nesting {
+  const char* Line;
+  const char* Ending;
+};
 
-// The outer Shell keeps its last 32 lines, so the mark is set once that many have been typed.
-TEST_F(NestedShells, KeepNothingOnceTheyHaveExited) {
+class NestedShells : public ShellTest, public testing::WithParamInterface<Nesting> {};
+
+TEST_P(NestedShells, KeepNothingOnceTheyHaveExited) {
   CopyImage("Shell", "Shell.efi");
   CopyImage("ShellClient", "client.efi");
   StartShell();
-  const auto Nest = [&] {
-    EXPECT_EQ(Shell("shell -nostartup -nomap -noversion -exit"), "");
-    const Usage AfterShell = InUse();
-    EXPECT_TRUE(Shell("client run \"echo inner\"").ends_with("\ninner\nSuccess, Success\n"));
-    return AfterShell;
-  };
   for (int Line = 0; Line < 32; ++Line)
     Shell("echo -off");
-  Nest();
+  ASSERT_TRUE(Shell(GetParam().Line).ends_with(GetParam().Ending));
   const Usage AtPrompt = InUse();
   for (int Round = 1; Round <= kRounds; ++Round) {
-    ASSERT_EQ(Nest(), AtPrompt) << "shell, round " << Round;
-    ASSERT_EQ(InUse(), AtPrompt) << "Execute, round " << Round;
+    ASSERT_TRUE(Shell(GetParam().Line).ends_with(GetParam().Ending)) << Round;
+    ASSERT_EQ(InUse(), AtPrompt) << "round " << Round;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Restarts, NestedShells,
+                         testing::Values(Nesting{"shell -nostartup -nomap -noversion -exit", ""},
+                                         Nesting{"client run \"echo inner\"", "\ninner\nSuccess, Success\n"}),
+                         [](const auto& Case) { return Case.index == 0 ? "ByItsOwnCommand" : "ByExecute"; });
 
 }  // namespace
