@@ -1,6 +1,6 @@
 // Gives a real Shell arbitrary text: typed at its prompt if it begins with ">", and otherwise as a script.
-#include <cstdio>
 
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 #include "uefi/protocol/ShellDynamicCommand.h"
 
@@ -49,9 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   Machine.Start("Shell", u"-nostartup -noversion -nomap");
   Machine.Type("fs0:\n" + (Input.starts_with('>') ? Input.substr(1) : "s one \"2 2\" %3") + '\n');
   Machine.Type("q\nq\nexit\n");  // The first two answer whatever may be asking.
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty()) {
-    std::fputs(Leaks.c_str(), stderr);
-    std::abort();
-  }
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }

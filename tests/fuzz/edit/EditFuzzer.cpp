@@ -2,20 +2,8 @@
 // file that it opens and saves under another name without an edit must come out as it went in.
 //
 // The input is the file's length in two bytes, lowest first, then the file, then the keys as a terminal sends them.
-#include <cstdio>
-
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
-
-namespace {
-
-void Require(bool Holds, const std::string& Report) {
-  if (!Holds) {
-    std::fputs(Report.c_str(), stderr);
-    std::abort();
-  }
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   const std::string Input(Data, Data + Size);
@@ -39,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
       Machine.Type("n");
   }
   Require(!Machine.IsRunning(), "the editor is still running\n" + Machine.Term().Rows());
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty())
-    Require(false, Leaks);
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }

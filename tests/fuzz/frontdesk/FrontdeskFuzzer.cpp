@@ -1,10 +1,10 @@
 // Starts Frontdesk on arbitrary variables, SMBIOS records and a file to boot, and walks through its pages.
 //
 // The input is a run of pieces, each a byte that says where it goes, a byte that gives its length, and its content.
-#include <cstdio>
 
 #include "lib/base/Variable.h"
 #include "platform/host/devices/storage/Volume.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/forms/FormPilot.h"
 #include "uefi/Smbios.h"
 
@@ -71,13 +71,6 @@ void Walk(TestMachine& Machine) {
   Form.Save();
   Machine.Type(Key::Esc + Key::Esc + Key::Esc + Key::Esc);
   Form.Select("Continue");
-}
-
-void Require(bool Holds, const std::string& Report) {
-  if (!Holds) {
-    std::fputs(Report.c_str(), stderr);
-    std::abort();
-  }
 }
 
 }  // namespace

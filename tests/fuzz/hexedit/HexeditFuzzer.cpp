@@ -5,6 +5,7 @@
 // terminal sends them.
 #include <cstdio>
 
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 #include "uefi/protocol/CpuIo2.h"
 
@@ -44,8 +45,8 @@ class WindowedMemory {
 
  private:
   void Swap(void* From, void* To) {
-    if (gBS->ReinstallProtocolInterface(mHandle, &EFI_CPU_IO2_PROTOCOL::Guid, From, To) != EFI_SUCCESS)
-      std::abort();
+    Require(gBS->ReinstallProtocolInterface(mHandle, &EFI_CPU_IO2_PROTOCOL::Guid, From, To) == EFI_SUCCESS,
+            "the memory window could not be put in place");
   }
 
   EFI_HANDLE mHandle = nullptr;
@@ -73,19 +74,11 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
     const WindowedMemory Disarmed;
     Machine.Start("Shell", u"-nostartup -noversion -nomap");
     Machine.Type("fs0:\nhexedit data.bin\n\033OQcopy.bin\n\021");
-    if (Machine.VolumeDirectory().Read("copy.bin") != File) {
-      std::fputs("the copy differs from the file\n", stderr);
-      std::abort();
-    }
+    Require(Machine.VolumeDirectory().Read("copy.bin") == File, "the copy differs from the file");
     Machine.Type("hexedit data.bin\n" + Keys + kWayOut + kWayOut + "\nexit\n");
-    if (Machine.IsRunning()) {
-      std::fputs("the editor did not end\n", stderr);
-      std::abort();
-    }
+    Require(!Machine.IsRunning(), "the editor did not end");
   }
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty()) {
-    std::fputs(Leaks.c_str(), stderr);
-    std::abort();
-  }
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }

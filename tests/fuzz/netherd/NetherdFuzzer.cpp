@@ -2,12 +2,12 @@
 // behind.
 //
 // The input is a run of steps, each a kind, a length and that many bytes.
-#include <cstdio>
 
 #include "lib/base/Event.h"
 #include "lib/base/Reader.h"
 #include "lib/net/Driver.h"
 #include "lib/net/Headers.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/ip4/Ip4Peer.h"
 
 namespace {
@@ -25,13 +25,6 @@ struct Outline {
   BigEndian<UINT16> Fragment;
   UINT8 OptionWords;
 };
-
-void Require(bool Holds, const char* Fault) {
-  if (!Holds) {
-    std::fprintf(stderr, "%s\n", Fault);
-    std::abort();
-  }
-}
 
 Result<Frame> Compose(Step Kind, ConstByteSpan Bytes) {
   if (Kind == Step::Frame)
