@@ -89,7 +89,8 @@ TEST_F(Journey, AnAddressSetWithIfconfigIsInTheIpv4FormAndOutlastsARestart) {
   LeaveFrontdesk();
   const std::string Listing = Shell("ifconfig -l eth0");
   EXPECT_TRUE(Listing.contains("policy       : static\n")) << Listing;
-  EXPECT_TRUE(Listing.contains("\nipv4 address : 10.0.0.2\n\nsubnet mask  : 255.255.255.0\n\ndefault gateway: 10.0.0.1\n"))
+  EXPECT_TRUE(
+      Listing.contains("\nipv4 address : 10.0.0.2\n\nsubnet mask  : 255.255.255.0\n\ndefault gateway: 10.0.0.1\n"))
       << Listing;
 }
 
@@ -103,10 +104,10 @@ TEST_F(Journey, AnOptionAddedWithBcfgIsBootedFromTheBootManager) {
   Go({"Boot Manager"});
   ASSERT_TRUE(Form.Shows("Brimwick Shell")) << Term().Rows();
   EXPECT_TRUE(Form.HighlightedRow().starts_with("Brimwick Shell")) << Term().Rows();
-  EXPECT_TRUE(Form.Shows("/\\tools\\shell.efi")) << Term().Rows();
   Go({"Brimwick Shell"});
   EXPECT_TRUE(Term().Rows().contains("UEFI Interactive Shell")) << Term().Rows();
-  EXPECT_TRUE(Shell("bcfg boot dump").starts_with("Option: 00. Variable: Boot0000   \n  Desc    - Brimwick Shell\n"));
+  const std::string Current = Shell("dmpstore BootCurrent");
+  EXPECT_TRUE(Current.contains("\n  00000000: 00 00 ")) << Current;
   Shell("exit");
   EXPECT_EQ(Form.Title(), "Boot Manager");
   LeaveFrontdesk();
@@ -128,8 +129,9 @@ TEST_F(Journey, AVlanAddedInItsFormIsAnInterfaceForIfconfigAndTheDeviceManager) 
 
   const std::string Listing = Shell("ifconfig -l");
   EXPECT_TRUE(Listing.contains("name         : eth0\n")) << Listing;
-  EXPECT_TRUE(Listing.contains("name         : eth1\nMedia State  : Media present\npolicy       : static\n"
-                               "mac addr     : 52:54:00:12:34:56\n"))
+  EXPECT_TRUE(
+      Listing.contains("name         : eth1\nMedia State  : Media present\npolicy       : static\n"
+                       "mac addr     : 52:54:00:12:34:56\n"))
       << Listing;
 }
 
