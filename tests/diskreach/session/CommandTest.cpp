@@ -14,8 +14,16 @@ constexpr UINT64 kLun = 0x0100;
 constexpr size_t kGuard = 64;
 
 Octets Cdb10(UINT8 Operation, UINT32 Block, UINT16 Count) {
-  return {Operation, 0, static_cast<UINT8>(Block >> 24), static_cast<UINT8>(Block >> 16), static_cast<UINT8>(Block >> 8),
-          static_cast<UINT8>(Block), 0, static_cast<UINT8>(Count >> 8), static_cast<UINT8>(Count), 0};
+  return {Operation,
+          0,
+          static_cast<UINT8>(Block >> 24),
+          static_cast<UINT8>(Block >> 16),
+          static_cast<UINT8>(Block >> 8),
+          static_cast<UINT8>(Block),
+          0,
+          static_cast<UINT8>(Count >> 8),
+          static_cast<UINT8>(Count),
+          0};
 }
 
 // A request and the memory that it points into, with a guard behind the in buffer.
@@ -37,7 +45,8 @@ struct Request {
 
   Octets Received() const { return Octets(In.begin(), In.begin() + Packet.InTransferLength); }
   bool GuardsHold(size_t InLength) const {
-    return std::all_of(In.begin() + static_cast<ptrdiff_t>(InLength), In.end(), [](UINT8 Byte) { return Byte == 0xEE; });
+    return std::all_of(In.begin() + static_cast<ptrdiff_t>(InLength), In.end(),
+                       [](UINT8 Byte) { return Byte == 0xEE; });
   }
 
   Octets Cdb;
@@ -173,9 +182,9 @@ TEST_F(Writes, FollowTheNegotiatedKeys) {
     size_t Immediate, DataOut;
     UINT8 Flags;
   } Cases[] = {
-      {"Yes", "No", 20000, 0, 3, 0xA1},   // Everything asked for: 8192, 8192, 3616.
+      {"Yes", "No", 20000, 0, 3, 0xA1},  // Everything asked for: 8192, 8192, 3616.
       {"Yes", "Yes", 20000, 8192, 2, 0xA1},
-      {"No", "No", 20000, 0, 3, 0x21},    // All of it unsolicited.
+      {"No", "No", 20000, 0, 3, 0x21},     // All of it unsolicited.
       {"No", "Yes", 1000, 1000, 0, 0xA1},  // All of it immediate.
   };
   for (const auto& Case : Cases) {
@@ -204,7 +213,8 @@ TEST_F(Writes, RefuseABadReadyToTransfer) {
     std::function<void(Octets&)> Change;
   } Cases[] = {
       {"beyond the data", SetWord(44, 100000)},
-      {"an offset that wraps", [](Octets& Pdu) {
+      {"an offset that wraps",
+       [](Octets& Pdu) {
          PutWord(Pdu, 40, 0xFFFFF000);
          PutWord(Pdu, 44, 0x2000);
        }},
@@ -283,8 +293,8 @@ TEST_F(Commands, TakeTheResidualsAndStatuses) {
        3072},
       {"overflow", Iscsi::kScsiResponse, [](Octets& Pdu) { Pdu[1] |= 0x04, PutWord(Pdu, 44, 512); },
        EFI_BAD_BUFFER_SIZE, 4608},
-      {"underflow beyond the transfer", Iscsi::kScsiResponse, [](Octets& Pdu) { Pdu[1] |= 0x02, PutWord(Pdu, 44, 5000); },
-       EFI_PROTOCOL_ERROR, 4096},
+      {"underflow beyond the transfer", Iscsi::kScsiResponse,
+       [](Octets& Pdu) { Pdu[1] |= 0x02, PutWord(Pdu, 44, 5000); }, EFI_PROTOCOL_ERROR, 4096},
       {"overflow and underflow", Iscsi::kScsiResponse, [](Octets& Pdu) { Pdu[1] |= 0x06; }, EFI_PROTOCOL_ERROR, 4096},
       {"read underflow", Iscsi::kScsiResponse, [](Octets& Pdu) { Pdu[1] |= 0x08, PutWord(Pdu, 40, 96); }, EFI_SUCCESS,
        4000},
@@ -320,8 +330,8 @@ TEST_F(Commands, TakeTheStatusFromTheLastDataIn) {
   } Cases[] = {
       {"underflow", [](Octets& Pdu) { Pdu[1] |= 0x02, PutWord(Pdu, 44, 1024); }, EFI_SUCCESS, 3072},
       {"overflow", [](Octets& Pdu) { Pdu[1] |= 0x04, PutWord(Pdu, 44, 100); }, EFI_BAD_BUFFER_SIZE, 4196},
-      {"underflow beyond the transfer", [](Octets& Pdu) { Pdu[1] |= 0x02, PutWord(Pdu, 44, 4097); },
-       EFI_PROTOCOL_ERROR, 4096},
+      {"underflow beyond the transfer", [](Octets& Pdu) { Pdu[1] |= 0x02, PutWord(Pdu, 44, 4097); }, EFI_PROTOCOL_ERROR,
+       4096},
       {"a status without F", [](Octets& Pdu) { Pdu[1] &= ~0x80; }, EFI_PROTOCOL_ERROR, 4096},
       {"a DataSN out of step", [](Octets& Pdu) { PutWord(Pdu, 36, 5); }, EFI_PROTOCOL_ERROR, 4096},
   };
@@ -387,17 +397,21 @@ TEST_F(Commands, SortOutThePdusBetween) {
       {"a vendor's PDU", [] { return PduBuilder(0x3C).Data(Octets(10, 1)).Make(); }, EFI_SUCCESS},
       {"a ping", [&] { return Nop(0xFFFFFFFF, 0); }, EFI_SUCCESS},
       {"a ping with a StatSN out of step", [&] { return Nop(0xFFFFFFFF, 1); }, EFI_PROTOCOL_ERROR},
-      {"a reject", [] { return PduBuilder(Iscsi::kReject, Iscsi::kFinal).Data(Octets(48)).Make(); }, EFI_PROTOCOL_ERROR},
+      {"a reject", [] { return PduBuilder(Iscsi::kReject, Iscsi::kFinal).Data(Octets(48)).Make(); },
+       EFI_PROTOCOL_ERROR},
       {"an asynchronous message", [] { return PduBuilder(Iscsi::kAsyncMessage, Iscsi::kFinal).Make(); },
        EFI_PROTOCOL_ERROR},
       {"a logout response", [] { return PduBuilder(Iscsi::kLogoutResponse, Iscsi::kFinal).Make(); },
        EFI_PROTOCOL_ERROR},
-      {"a data segment longer than we take",
-       [] { return PduBuilder(Iscsi::kNopIn).AnnounceLength(0xFFFFFF).Make(); }, EFI_PROTOCOL_ERROR},
+      {"a data segment longer than we take", [] { return PduBuilder(Iscsi::kNopIn).AnnounceLength(0xFFFFFF).Make(); },
+       EFI_PROTOCOL_ERROR},
       {"a data segment on an R2T", [] { return PduBuilder(Iscsi::kR2T).Data(Octets(4)).Make(); }, EFI_PROTOCOL_ERROR},
       {"the response of another task",
        [&] {
-         return PduBuilder(Iscsi::kScsiResponse, Iscsi::kFinal).Word(16, 0xABCD).Word(24, mGood.NextStatSN() - 1).Make();
+         return PduBuilder(Iscsi::kScsiResponse, Iscsi::kFinal)
+             .Word(16, 0xABCD)
+             .Word(24, mGood.NextStatSN() - 1)
+             .Make();
        },
        EFI_PROTOCOL_ERROR},
   };
