@@ -116,9 +116,9 @@ void GoodTarget::TakeLogin(const SentPdu& Request) {
         if (Request.Key("CHAP_I") == "(none)" || Request.Key("CHAP_C") == "(none)")
           return Refuse(Request, 2, 1, "no challenge for the target");
         const UINT8 Identifier = static_cast<UINT8>(std::stoul(Request.Key("CHAP_I")));
-        Answer = {{"CHAP_N", Settings.ReverseName},
-                  {"CHAP_R", HexValue(ChapAnswer(Identifier, Settings.ReverseSecret,
-                                                 FromHexValue(Request.Key("CHAP_C"))))}};
+        Answer = {
+            {"CHAP_N", Settings.ReverseName},
+            {"CHAP_R", HexValue(ChapAnswer(Identifier, Settings.ReverseSecret, FromHexValue(Request.Key("CHAP_C"))))}};
       }
     } else if (mChapAgreed) {
       MayMove = false;
