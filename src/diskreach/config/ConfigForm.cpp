@@ -42,13 +42,10 @@ EFI_STATUS IscsiFormPrivate::RefreshPortList(EFI_HANDLE Controller, bool Add) {
       mPorts.Find([Controller](const IscsiPortFormEntry& Entry) { return Entry.Controller == Controller; });
   if (Add && Listed != nullptr)
     return EFI_SUCCESS;
-  if (Add) {
+  if (Add)
     TRY(AddPort(Controller));
-  } else if (Listed != nullptr) {
-    if (mLoaded == Listed)
-      mLoaded = nullptr;
-    mPorts.Remove(*Listed);
-  }
+  else if (Listed != nullptr)
+    RemovePort(*Listed);
   return RebuildPortList();
 }
 
@@ -59,11 +56,28 @@ EFI_STATUS IscsiFormPrivate::AddPort(EFI_HANDLE Controller) {
   Entry->Port = TRY(ReadPortIdentity(Controller));
   Entry->Settings = ReadPortSettings(Entry->Port).value_or(DefaultPortSettings(Entry->Port));
   Entry->Chap = ReadChapSettings(Entry->Port).value_or(IscsiChapSettings{});
-  Entry->Title = TRY(StoreHiiString(mPackages, 0, TRY(Format(u"Port %s", Entry->Port.MacText))));
-  Entry->Help =
-      TRY(StoreHiiString(mPackages, 0, TRY(Format(u"Set the iSCSI parameters on port %s", Entry->Port.MacText))));
+  Entry->Title = TRY(StorePortString(u"Port %s", Entry->Port.MacText));
+  Entry->Help = TRY(StorePortString(u"Set the iSCSI parameters on port %s", Entry->Port.MacText));
   mPorts.Append(std::move(Entry));
   return EFI_SUCCESS;
+}
+
+void IscsiFormPrivate::RemovePort(IscsiPortFormEntry& Entry) {
+  if (mLoaded == &Entry)
+    mLoaded = nullptr;
+  // A string that cannot be kept for the next port is only lost.
+  for (const EFI_STRING_ID Id : {Entry.Title, Entry.Help})
+    if (Id != 0)
+      static_cast<void>(mSpareStrings.Append(Id));
+  mPorts.Remove(Entry);
+}
+
+Result<EFI_STRING_ID> IscsiFormPrivate::StorePortString(TextView Pattern, TextView PortName) {
+  const EFI_STRING_ID Spare = mSpareStrings.empty() ? 0 : mSpareStrings.back();
+  const EFI_STRING_ID Id = TRY(StoreHiiString(mPackages, Spare, TRY(Format(Pattern, PortName))));
+  if (Spare != 0)
+    mSpareStrings.TakeLast();
+  return Id;
 }
 
 EFI_STATUS IscsiFormPrivate::RebuildPortList() {

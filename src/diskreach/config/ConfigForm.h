@@ -45,12 +45,15 @@ class IscsiFormPrivate : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
                               EFI_BROWSER_ACTION_REQUEST* ActionRequest);
 
   EFI_STATUS AddPort(EFI_HANDLE Controller);
+  void RemovePort(IscsiPortFormEntry& Entry);
+  Result<EFI_STRING_ID> StorePortString(TextView Pattern, TextView PortName);
   EFI_STATUS RebuildPortList();
   EFI_STATUS LoadPort(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& Data);
 
   FormHandle mHandle;
   PublishedPackageList mPackages;
   List<IscsiPortFormEntry> mPorts;
+  Vector<EFI_STRING_ID> mSpareStrings;    // Of ports that have gone, since a string cannot be given back.
   IscsiPortFormEntry* mLoaded = nullptr;  // The port that form 2 shows.
   bool mNicListRefreshed = false;
 };

@@ -81,6 +81,20 @@ TEST_F(IscsiKeys, AStoppedPortLeavesTheList) {
   Form.Send(FormSet());
   EXPECT_TRUE(Form.Shows("Port 52-54-00-12-34-56") && !Form.Shows("Port 52-54-00-12-34-57")) << Term().Rows();
   Form.Leave();
+
+  // Ports that come and go again and again keep to the same strings.
+  const UINTN Size = ExportPackageList(FormSet())->size();
+  for (int Round = 0; Round < 3; ++Round) {
+    ASSERT_SUCCESS(StopPort(First));
+    ASSERT_SUCCESS(gBS->ConnectController(Second.Handle(), nullptr, nullptr, TRUE));
+    ASSERT_SUCCESS(gBS->ConnectController(First.Handle(), nullptr, nullptr, TRUE));
+    ASSERT_SUCCESS(StopPort(Second));
+  }
+  EXPECT_EQ(ExportPackageList(FormSet())->size(), Size);
+  Form.Send(FormSet());
+  Form.Select("Port 52-54-00-12-34-56");
+  EXPECT_EQ(Form.Title(), "Port 52-54-00-12-34-56");
+  Form.Leave();
 }
 
 }  // namespace
