@@ -3,10 +3,9 @@
 #pragma once
 
 #include "diskreach/config/Settings.h"
+#include "diskreach/session/Connection.h"
 #include "lib/base/List.h"
 #include "uefi/protocol/ExtScsiPassThru.h"
-
-struct IscsiConnectionState;
 
 enum class SessionState : UINT8 { Free = 0, LoggedIn = 1, Failed = 2 };
 
@@ -57,8 +56,9 @@ struct IscsiSessionState {
 // The values of a session before its first login, and again before a re-login; State is left as it is.
 void SetSessionDefaults(IscsiSessionState& Session);
 
-// Makes the connection and logs in. EFI_MEDIA_CHANGED when the target redirected the session, which the caller
-// then establishes once more.
+// Makes the connection and logs in. EFI_NO_MEDIA when the link stays down for 20 seconds, EFI_TIMEOUT when the TCP
+// connection is not made in 16, or the login's own status. EFI_MEDIA_CHANGED when the target redirected the session
+// to the address now in Config, which the caller then establishes once more.
 EFI_STATUS EstablishSession(IscsiSessionState& Session);
 
 // Aborts a logged-in session, which is then failed; does nothing to any other.
@@ -67,5 +67,8 @@ void TearDownSession(IscsiSessionState& Session);
 // The TCPv4 child of the session's first connection, or nullptr.
 EFI_HANDLE FirstConnectionTcpChild(const IscsiSessionState& Session);
 
-// Carries one request of the pass-thru to the logical unit Lun (the eight bytes of the device path node).
+// Carries one request of the pass-thru to the logical unit Lun (the eight bytes of the device path node). EFI_SUCCESS
+// leaves the statuses, lengths and sense data in Request; EFI_BAD_BUFFER_SIZE tells of an overflow, with the real
+// lengths in Request. EFI_NOT_READY when the command window is closed or a status came twice, EFI_DEVICE_ERROR when
+// the session is not logged in; EFI_PROTOCOL_ERROR, EFI_TIMEOUT and the TCP statuses call for a new login.
 EFI_STATUS RunScsiCommand(IscsiSessionState& Session, UINT64 Lun, EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Request);
