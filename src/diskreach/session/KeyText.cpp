@@ -1,0 +1,41 @@
+// Splitting a received key text into its entries, and reading the numbers in it.
+#include "diskreach/session/KeyText.h"
+
+#include "lib/base/Strings.h"
+
+Result<LoginKeyList> LoginKeyList::Split(AsciiView Text) {
+  LoginKeyList List;
+  while (!Text.empty()) {
+    AsciiView Entry = TakeUntil(Text, '\0');
+    const UINTN Equals = Entry.find('=');
+    if (Equals == AsciiView::npos)
+      return Failure(EFI_PROTOCOL_ERROR);
+    TRY(List.mPairs.Append({Entry.substr(0, Equals), Entry.substr(Equals + 1)}));
+  }
+  return List;
+}
+
+std::optional<AsciiView> LoginKeyList::Take(AsciiView Key) {
+  for (UINTN Index = 0; Index < mPairs.size(); ++Index) {
+    if (mPairs[Index].Key == Key) {
+      const AsciiView Value = mPairs[Index].Value;
+      mPairs.Erase(Index);
+      return Value;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<UINT32> ParseKeyNumber(AsciiView Text, UINT32 Most) {
+  if (Text.empty())
+    return std::nullopt;
+  UINT64 Value = 0;
+  for (const CHAR8 Digit : Text) {
+    if (!IsDigit(Digit))
+      return std::nullopt;
+    Value = Value * 10 + (Digit - '0');
+    if (Value > Most)
+      return std::nullopt;
+  }
+  return static_cast<UINT32>(Value);
+}
