@@ -3,6 +3,7 @@
 
 #include "diskreach/BootFirmwareTable.h"
 #include "lib/base/Debug.h"
+#include "lib/net/Headers.h"
 #include "uefi/BootServices.h"
 
 IscsiPortContext::IscsiPortContext(EFI_HANDLE Image, EFI_HANDLE Controller) : mImage(Image), mController(Controller) {}
@@ -69,25 +70,35 @@ EFI_STATUS IscsiPortContext::PublishChildPath() {
 }
 
 Result<DevicePath> IscsiPortContext::ChildPathFrom(DevicePathView TcpPath) const {
-  if (!TcpPath)
-    return Failure(EFI_NOT_FOUND);
   const IscsiPortSettings& Settings = Session.Config.Settings;
+  const auto Describe = [&Settings](IPv4_DEVICE_PATH& Ipv4, UINTN Size) {
+    Ipv4.LocalPort = 0;
+    Ipv4.StaticIpAddress = !Settings.InitiatorByDhcp;
+    if (Size == sizeof(Ipv4)) {
+      Ipv4.GatewayIpAddress = Settings.Gateway;
+      Ipv4.SubnetMask = Settings.SubnetMask;
+    }
+  };
   for (const DevicePathNode Node : TcpPath) {
     if (!Node.Is<IPv4_DEVICE_PATH>())
       continue;
     IPv4_DEVICE_PATH Ipv4;
     const ByteSpan Kept = BytesOf(Ipv4).first(std::min(Node.Bytes().size(), sizeof(Ipv4)));
     PlatMemCopy(Kept.data(), Node.Bytes().data(), Kept.size());
-    Ipv4.LocalPort = 0;
-    Ipv4.StaticIpAddress = !Settings.InitiatorByDhcp;
-    if (Kept.size() == sizeof(Ipv4)) {
-      Ipv4.GatewayIpAddress = Settings.Gateway;
-      Ipv4.SubnetMask = Settings.SubnetMask;
-    }
+    Describe(Ipv4, Kept.size());
     return DevicePath::Join(
         {TcpPath.BytesBefore(Node), Kept, Node.Bytes().subspan(Kept.size()), TcpPath.After(Node).NodeBytes()});
   }
-  return PlatDevicePathDuplicate(TcpPath);
+  if (TcpPath)
+    return PlatDevicePathDuplicate(TcpPath);
+
+  // A TCPv4 driver that names no connection: the node says what the settings say of it.
+  IPv4_DEVICE_PATH Ipv4{.LocalIpAddress = Settings.InitiatorAddress,
+                        .RemoteIpAddress = Settings.TargetAddress,
+                        .RemotePort = Settings.TargetPort,
+                        .Protocol = kIpProtocolTcp};
+  Describe(Ipv4, sizeof(Ipv4));
+  return PlatDevicePathAppendNode(PlatDevicePathFromHandle(mController), DevicePathNode(Ipv4));
 }
 
 EFI_STATUS IscsiPortContext::ReleaseChild(EFI_HANDLE Child) {
