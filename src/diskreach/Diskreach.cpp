@@ -43,6 +43,10 @@ EFI_STATUS IscsiStart(EFI_DRIVER_BINDING_PROTOCOL* This, EFI_HANDLE Controller, 
     return Status;
   }
   InstallBootFirmwareTable();
+  // No controller leads to the child through the opens of its children, so the child is connected here: its
+  // logical unit becomes a disk as soon as the port has logged in.
+  if (const EFI_HANDLE Child = Port.PassThruChild(); Child != nullptr && Port.Session.State == SessionState::LoggedIn)
+    gBS->ConnectController(Child, nullptr, nullptr, TRUE);
   return EFI_SUCCESS;
 }
 
