@@ -83,6 +83,9 @@ EFI_STATUS IscsiPassThru::Run(const UINT8* Target, UINT64 Lun, EFI_EXT_SCSI_PASS
   if (Status == EFI_SUCCESS || Status == EFI_NOT_READY || Status == EFI_BAD_BUFFER_SIZE)
     return Status;
 
+  // A port that is not enabled, or has no settings, never reaches out to a target.
+  if (!mSession.Config.Settings.Enabled)
+    return EFI_DEVICE_ERROR;
   TearDownSession(mSession);
   SetSessionDefaults(mSession);
   if (EFI_ERROR(LogInToTarget(mSession)))

@@ -223,6 +223,15 @@ TEST_F(DiskreachDriver, APortThatIsNotEnabledStaysInTheForm) {
   EXPECT_EQ(Script.Logins, 0);
   EXPECT_EQ(Start(0), EFI_ALREADY_STARTED);
   EXPECT_TRUE(Ibft().empty());
+  // Its pass-thru is there, but commands never make it log in.
+  EFI_EXT_SCSI_PASS_THRU_PROTOCOL* const Scsi = PassThru();
+  ASSERT_NE(Scsi, nullptr);
+  const UINT8 Target[TARGET_MAX_BYTES] = {}, Cdb[6] = {};
+  EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET Packet{.Cdb = Cdb, .CdbLength = sizeof Cdb};
+  UINT64 BootLun;
+  std::memcpy(&BootLun, kBootLun, 8);
+  EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr), EFI_DEVICE_ERROR);
+  EXPECT_EQ(Script.Logins, 0);
   // A port without settings is in the form too, until it is stopped.
   EXPECT_EQ(Start(3), EFI_NOT_FOUND);
   EXPECT_EQ(Script.FormPorts, 2);
