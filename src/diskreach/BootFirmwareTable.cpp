@@ -53,11 +53,11 @@ AsciiView Terminated(const CHAR8 (&Field)[Size]) {
 struct PortTexts {
   explicit PortTexts(const IscsiSessionState& Session) : Chap(Session.AuthConfig) {
     Name = Terminated(Session.Config.Settings.TargetName);
-    if (Chap.CHAPType == kChapOneWay || Chap.CHAPType == kChapMutual) {
+    if (UsesChap()) {
       ChapName = Terminated(Chap.CHAPName);
       ChapSecret = Terminated(Chap.CHAPSecret);
     }
-    if (Chap.CHAPType == kChapMutual) {
+    if (IsMutual()) {
       ReverseName = Terminated(Chap.ReverseCHAPName);
       ReverseSecret = Terminated(Chap.ReverseCHAPSecret);
     }
