@@ -1,5 +1,8 @@
 // What one image does, another shows: journeys across the Shell, Frontdesk and the drivers, typed as a user types
 // them, with restarts of the machine between.
+#include <regex>
+
+#include "tests/diskreach/support/ScriptedTarget.h"
 #include "tests/support/Wire.h"
 #include "tests/support/forms/FormPilot.h"
 #include "tests/support/shell/ShellTest.h"
@@ -20,7 +23,7 @@ class Journey : public ShellTest {
 
   // What every power-on has: a network port, the volume, and the firmware with all of its drivers connected.
   void PowerUp() {
-    Attach<Wire>();
+    AttachPort();
     AttachVolume();
     StartEverything();
   }
@@ -32,6 +35,8 @@ class Journey : public ShellTest {
     Restart();
     PowerUp();
   }
+
+  virtual void AttachPort() { Attach<Wire>(); }
 
   void Exit() {
     Shell("exit");
@@ -133,6 +138,68 @@ TEST_F(Journey, AVlanAddedInItsFormIsAnInterfaceForIfconfigAndTheDeviceManager) 
       Listing.contains("name         : eth1\nMedia State  : Media present\npolicy       : static\n"
                        "mac addr     : 52:54:00:12:34:56\n"))
       << Listing;
+}
+
+// The port's cable leads to an iSCSI target, which has a disk of 2048 blocks whose first one is signed.
+class IscsiJourney : public Journey {
+ protected:
+  void AttachPort() override {
+    GoodTarget& Target = Keep<GoodTarget>(Keep<ScriptedTarget>(*this));
+    std::ranges::copy(std::string_view("Brimwick"), Target.Disk.begin());
+    Target.Disk[510] = 0x55;
+    Target.Disk[511] = 0xAA;
+    Target.OnOtherCommand = [&Target](const SentPdu& Command) { AnswerUnitCommand(Target, Command); };
+  }
+
+  // What a disk tells of itself, as SCSI's primary and block commands lay it out: its inquiry data and its capacity,
+  // 2048 blocks of 512 bytes. Other commands succeed without data.
+  static void AnswerUnitCommand(GoodTarget& Target, const SentPdu& Command) {
+    constexpr UINT8 kInquiry = 0x12, kReadCapacity10 = 0x25, kUnderflow = 0x02;
+    constexpr std::string_view kInquiryData("\0\0\5\2\37\0\0\0BRIMWICKDisk            1.0 ", 36);
+    constexpr std::string_view kCapacity("\0\0\x07\xFF\0\0\x02\0", 8);
+    const UINT8 Operation = Command.Header[32];
+    if (Operation != kInquiry && Operation != kReadCapacity10)
+      return Target.Respond(Command, 0);
+    const std::string_view Answer = Operation == kInquiry ? kInquiryData : kCapacity;
+    Octets Data(Answer.begin(), Answer.end());
+    const UINT32 Expected = Command.Word(20);
+    Data.resize(std::min<size_t>(Data.size(), Expected));
+    const UINT32 Short = Expected - static_cast<UINT32>(Data.size());
+    Target.Send(PduBuilder(Iscsi::kDataIn, Iscsi::kFinal | Iscsi::kDataStatus | (Short != 0 ? kUnderflow : 0))
+                    .Word(16, Command.Tag())
+                    .Word(20, 0xFFFFFFFF)
+                    .Word(24, Target.NextStatSN())
+                    .Word(28, Target.ExpCmdSN())
+                    .Word(32, Target.MaxCmdSN())
+                    .Word(44, Short)
+                    .Data(Data)
+                    .Make());
+  }
+};
+
+TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
+  Go({"Device Manager", "iSCSI Configuration"});
+  Form.EnterText("iSCSI Initiator Name", "iqn.2026-12.test:initiator");
+  Go({"Port 52-54-00-12-34-56", "Enable iSCSI"});
+  Form.EnterText("Initiator IP Address", "10.0.0.2");
+  Form.EnterText("Initiator Subnet Mask", "255.255.255.0");
+  Form.EnterText("Target Name", "iqn.2026-12.test:disk");
+  Form.EnterText("Target IP Address", "10.0.0.1");
+  Form.Select("Save Changes");
+  LeaveFrontdesk();
+
+  RestartMachine();
+  const std::string Maps = Shell("map");
+  std::smatch Disk;
+  ASSERT_TRUE(
+      std::regex_search(Maps, Disk, std::regex("(BLK\\d+): Alias\\(s\\):\n +\\S*/iSCSI\\(iqn.2026-12.test:disk,")))
+      << Maps;
+  const std::string Dump = Shell("dblk " + Disk[1].str() + " 0 1");
+  EXPECT_TRUE(Dump.starts_with("LBA 0000000000000000 Size 00000200 bytes BlkIo ")) << Dump;
+  EXPECT_TRUE(Dump.contains("\n  00000000: 42 72 69 6D 77 69 63 6B-00 00 00 00 00 00 00 00  *Brimwick........*\n"))
+      << Dump;
+  EXPECT_TRUE(Dump.contains("\n  000001F0: 00 00 00 00 00 00 00 00-00 00 00 00 00 00 55 AA  *..............U.*\n"))
+      << Dump;
 }
 
 }  // namespace
