@@ -148,32 +148,6 @@ class IscsiJourney : public Journey {
     std::ranges::copy(std::string_view("Brimwick"), Target.Disk.begin());
     Target.Disk[510] = 0x55;
     Target.Disk[511] = 0xAA;
-    Target.OnOtherCommand = [&Target](const SentPdu& Command) { AnswerUnitCommand(Target, Command); };
-  }
-
-  // What a disk tells of itself, as SCSI's primary and block commands lay it out: its inquiry data and its capacity,
-  // 2048 blocks of 512 bytes. Other commands succeed without data.
-  static void AnswerUnitCommand(GoodTarget& Target, const SentPdu& Command) {
-    constexpr UINT8 kInquiry = 0x12, kReadCapacity10 = 0x25, kUnderflow = 0x02;
-    constexpr std::string_view kInquiryData("\0\0\5\2\37\0\0\0BRIMWICKDisk            1.0 ", 36);
-    constexpr std::string_view kCapacity("\0\0\x07\xFF\0\0\x02\0", 8);
-    const UINT8 Operation = Command.Header[32];
-    if (Operation != kInquiry && Operation != kReadCapacity10)
-      return Target.Respond(Command, 0);
-    const std::string_view Answer = Operation == kInquiry ? kInquiryData : kCapacity;
-    Octets Data(Answer.begin(), Answer.end());
-    const UINT32 Expected = Command.Word(20);
-    Data.resize(std::min<size_t>(Data.size(), Expected));
-    const UINT32 Short = Expected - static_cast<UINT32>(Data.size());
-    Target.Send(PduBuilder(Iscsi::kDataIn, Iscsi::kFinal | Iscsi::kDataStatus | (Short != 0 ? kUnderflow : 0))
-                    .Word(16, Command.Tag())
-                    .Word(20, 0xFFFFFFFF)
-                    .Word(24, Target.NextStatSN())
-                    .Word(28, Target.ExpCmdSN())
-                    .Word(32, Target.MaxCmdSN())
-                    .Word(44, Short)
-                    .Data(Data)
-                    .Make());
   }
 };
 

@@ -160,8 +160,8 @@ class ScriptedTarget : Pinned {
   bool mFinished = false;
 };
 
-// A target that behaves: it logs in with or without CHAP, answers the operational keys, and serves READ(10) and
-// WRITE(10) from a disk in memory with Data-In, immediate, unsolicited and solicited data.
+// A target that behaves: it logs in with or without CHAP, answers the operational keys, INQUIRY and READ CAPACITY(10),
+// and serves READ(10) and WRITE(10) from a disk in memory with Data-In, immediate, unsolicited and solicited data.
 struct GoodTargetSettings {
   std::string Name = "iqn.2026-12.test:disk";
   ChapType Auth = ChapType::None;
@@ -218,6 +218,7 @@ class GoodTarget {
   void Refuse(const SentPdu& Request, UINT8 Class, UINT8 Detail, std::string Why);
   void TakeCommand(const SentPdu& Command);
   void TakeDataOut(const SentPdu& Data);
+  void Describe(const SentPdu& Command);
   void ServeRead(const SentPdu& Command, UINT64 Offset, UINT32 Length);
   void AskForMore();
   void FinishWrite();
