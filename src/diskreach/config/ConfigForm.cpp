@@ -107,6 +107,7 @@ EFI_STATUS IscsiFormPrivate::LoadPort(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_I
 
 EFI_STATUS IscsiFormPrivate::IscsiFormExtractConfig(const CHAR16* Request, const CHAR16** Progress, CHAR16** Results) {
   TRY(CheckExtractRequest(kIscsiFormSetGuid, kIscsiStoreName, Request, Progress, Results));
+  // The form works without the list, and a refresh that fails leaves every port's variables where they are.
   if (!std::exchange(mNicListRefreshed, true))
     RefreshNicList();
   BrowserData Data;
