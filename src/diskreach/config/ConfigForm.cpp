@@ -159,6 +159,9 @@ EFI_STATUS IscsiFormPrivate::HandleFormAction(EFI_BROWSER_ACTION Action, EFI_QUE
     TRY(SavePort(Data, *mLoaded));
     if (ActionRequest != nullptr)
       *ActionRequest = EFI_BROWSER_ACTION_REQUEST_FORM_APPLY;
+    // The port is saved even if the browser cannot be told the port that stands for 0.
+    PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data.Store()));
+    return EFI_SUCCESS;
   } else {
     TRY(ChangePortField(QuestionId, Data, *mLoaded));
   }
