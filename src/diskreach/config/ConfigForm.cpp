@@ -163,9 +163,24 @@ EFI_STATUS IscsiFormPrivate::HandleFormAction(EFI_BROWSER_ACTION Action, EFI_QUE
     PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data.Store()));
     return EFI_SUCCESS;
   } else {
-    TRY(ChangePortField(QuestionId, Data, *mLoaded));
+    return ChangeField(QuestionId, Data, *mLoaded);
   }
   return PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data.Store()));
+}
+
+// A field that the browser cannot be shown again is not taken either, or the entry would save what nobody saw.
+EFI_STATUS IscsiFormPrivate::ChangeField(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& Data,
+                                         IscsiPortFormEntry& Entry) {
+  const IscsiPortSettings Settings = Entry.Settings;
+  IscsiChapSettings Chap = Entry.Chap;
+  const Finally Wipe([&] { WipeBytes(BytesOf(Chap)); });
+  TRY(ChangePortField(QuestionId, Data, Entry));
+  if (const EFI_STATUS Status = PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data)); EFI_ERROR(Status)) {
+    Entry.Settings = Settings;
+    Entry.Chap = Chap;
+    return Status;
+  }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS PublishIscsiForm(EFI_HANDLE) {

@@ -333,6 +333,26 @@ TEST_F(IscsiForm, ASaveThatRunsOutOfPoolWritesAllOrNothing) {
   }
 }
 
+// A field that could not be shown back to the browser is not taken behind its back.
+TEST_F(IscsiForm, AFieldIsTakenOnlyWhenTheBrowserHearsOfIt) {
+  FillFirstPort();
+  const UINT64 Before = AllocationCount();
+  ASSERT_SUCCESS(Type(Typed.TargetAddress, u"192.168.5.100", kTargetAddressQuestion));
+  const UINT64 Needed = AllocationCount() - Before;
+  ASSERT_LT(Needed, 150);
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    const std::string Round = std::to_string(100 + Nth);
+    FailAllocation(Nth);
+    const EFI_STATUS Status =
+        Type(Typed.TargetAddress, u"192.168.5." + std::u16string(Round.begin(), Round.end()), kTargetAddressQuestion);
+    FailAllocation(0);
+    ASSERT_SUCCESS(Enter(0));
+    EXPECT_EQ(FieldView(Typed.TargetAddress) == u"192.168.5." + std::u16string(Round.begin(), Round.end()),
+              Status == EFI_SUCCESS)
+        << Nth;
+  }
+}
+
 TEST_F(IscsiForm, DhcpHidesTheTargetOnlyWhileItIsOn) {
   ASSERT_SUCCESS(Enter(0));
   Typed.InitiatorByDhcp = TRUE;
