@@ -14,10 +14,11 @@ bool ShowsValue(const std::string& Screen, const std::string& Label, const std::
 }
 
 TEST_F(ArmTest, AnAddressAndAVlanShowInTheOtherImagesAndOutlastARestart) {
-  // From the front page, with Device Manager highlighted, to its IPv4 form and back.
+  // From the front page, with Device Manager highlighted, to its IPv4 form and back. The iSCSI form comes first in
+  // the list of devices.
   const auto ShowsTheAddress = [this] {
     Type("\n", "Devices List");
-    Type("\n", "► MAC:52:54:00:12:34:56\\0064");
+    Type(Down + "\n", "► MAC:52:54:00:12:34:56\\0064");
     Type("\n", "Network Device MAC:52:54:00:12:34:56");
     Type(Down + "\n", "Save Changes and Exit");
     for (const auto& [Label, Value] : {std::pair{"Configured", "\\[X\\]"},
@@ -35,7 +36,7 @@ TEST_F(ArmTest, AnAddressAndAVlanShowInTheOtherImagesAndOutlastARestart) {
   PowerOn("Frontdesk");
   Type("", "Boot Maintenance Manager");
   Type(Down + "\n", "Devices List");
-  Type("\n", "► MAC:52:54:00:12:34:56");
+  Type(Down + "\n", "► MAC:52:54:00:12:34:56");
   Type("\n", "Network Device MAC:52:54:00:12:34:56");
   Type("\n", "Enter Configuration Menu");
   Type("\n", "Create new VLAN");
