@@ -84,7 +84,7 @@ EFI_STATUS IscsiImageUnload(EFI_HANDLE ImageHandle) {
       if (DriverUses(Handle))
         TRY(gBS->DisconnectController(Handle, mDriverBinding.DriverBindingHandle, nullptr));
   }
-  WithdrawIscsiForm();
+  TRY(WithdrawIscsiForm());
   TRY(gBS->UninstallProtocolInterface(ImageHandle, &EFI_DRIVER_BINDING_PROTOCOL::Guid, &mDriverBinding));
   return gBS->UninstallProtocolInterface(ImageHandle, &EFI_ISCSI_INITIATOR_NAME_PROTOCOL::Guid, &gIscsiInitiatorName);
 }

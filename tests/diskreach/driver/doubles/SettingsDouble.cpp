@@ -55,11 +55,12 @@ EFI_STATUS PublishIscsiForm(EFI_HANDLE) {
   return EFI_SUCCESS;
 }
 
-void WithdrawIscsiForm() {
+EFI_STATUS WithdrawIscsiForm() {
   for (EFI_HANDLE& Listed : mFormPorts)
     Listed = nullptr;
   Script().FormPorts = 0;
   Script().FormPublished = FALSE;
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS RefreshPortList(EFI_HANDLE Controller, bool Add) {
