@@ -48,10 +48,10 @@ class DiskreachLogin : public MachineTest {
                                     kInitiatorName));
   }
 
-  // What the firmware does once the services are there: the driver starts, and everything is connected.
+  // What the firmware does once the services are there: the driver starts, and the machine connects everything.
   void Boot() {
     Driver = StartDriver("Diskreach");
-    gBS->ConnectController(Target.Controller(), nullptr, nullptr, TRUE);
+    Firmware().ConnectAll();
   }
 
   // The unit is a disk of 2048 blocks of 512 bytes.
