@@ -2,7 +2,6 @@
 // network port with a TCPv4 service and logs in to the target that the port's settings name.
 #include "diskreach/BootFirmwareTable.h"
 #include "diskreach/IscsiPort.h"
-#include "lib/base/Debug.h"
 #include "lib/hii/Hii.h"
 #include "uefi/DevicePath.h"
 #include "uefi/protocol/Dhcp4.h"

@@ -74,6 +74,20 @@ class DiskreachLogin : public MachineTest {
                   .Make());
   }
 
+  // A TCPv4 child that the driver holds, through which the firmware stops the port; nullptr when there is none.
+  EFI_HANDLE UsedChild() const {
+    for (const EFI_HANDLE Child : LocateHandles(EFI_TCP4_PROTOCOL::Guid).value_or(Vector<EFI_HANDLE>()))
+      for (const auto& Opener : OpenersOfProtocol(Child, EFI_TCP4_PROTOCOL::Guid).value())
+        if (Opener.AgentHandle == Driver && (Opener.Attributes & EFI_OPEN_PROTOCOL_BY_DRIVER))
+          return Child;
+    return nullptr;
+  }
+
+  void Stop() {
+    while (const EFI_HANDLE Child = UsedChild())
+      ASSERT_SUCCESS(gBS->DisconnectController(Child, Driver, nullptr));
+  }
+
   EFI_BLOCK_IO_PROTOCOL* Disk() {
     const auto Disks = LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid);
     return Disks && Disks->size() == 1 ? Find<EFI_BLOCK_IO_PROTOCOL>(Disks->front()) : nullptr;
@@ -139,6 +153,30 @@ TEST_F(DiskreachLogin, ATargetThatDropsTheConnectionIsLoggedIntoAgain) {
   Target.Reset();
   EXPECT_EQ(Read(Blocks, 0, 8), OnDisk(0, 8));
   EXPECT_EQ(Target.Connections, 2);
+}
+
+// Whichever allocation fails as the port starts, here or in the layers below, the port either works or can be
+// stopped, and nothing is left of it.
+TEST_F(DiskreachLogin, AStartThatRunsOutOfPoolLeavesNothingOnceStopped) {
+  Store();
+  Boot();
+  ASSERT_NE(Disk(), nullptr) << Good.LoginFailure;
+  Stop();
+  const Usage Stopped = InUse();
+  const UINT64 Before = AllocationCount();
+  Firmware().ConnectAll();
+  const UINT64 Needed = AllocationCount() - Before;
+  Stop();
+  ASSERT_EQ(InUse(), Stopped);
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    FailAllocation(Nth);
+    Firmware().ConnectAll();
+    FailAllocation(0);
+    if (EFI_BLOCK_IO_PROTOCOL* const Blocks = Disk())
+      EXPECT_EQ(Read(Blocks, 5, 1), OnDisk(5, 1)) << Nth;
+    Stop();
+    ASSERT_EQ(InUse(), Stopped) << Nth;
+  }
 }
 
 }  // namespace
