@@ -6,7 +6,7 @@
 
 namespace {
 
-using Key::Down, Key::Esc, Key::PageDown;
+using Key::Down, Key::Esc;
 
 // The row of a form whose prompt is Label, with Value in the value column.
 bool ShowsValue(const std::string& Screen, const std::string& Label, const std::string& Value) {
@@ -14,10 +14,11 @@ bool ShowsValue(const std::string& Screen, const std::string& Label, const std::
 }
 
 TEST_F(ArmTest, AnAddressAndAVlanShowInTheOtherImagesAndOutlastARestart) {
-  // From the front page, with Device Manager highlighted, to its IPv4 form and back.
+  // From the front page, with Device Manager highlighted, to its IPv4 form and back. The iSCSI form comes first in
+  // the list of devices.
   const auto ShowsTheAddress = [this] {
     Type("\n", "Devices List");
-    Type(PageDown + "\n", "► MAC:52:54:00:12:34:56\\0064");
+    Type(Down + "\n", "► MAC:52:54:00:12:34:56\\0064");
     Type("\n", "Network Device MAC:52:54:00:12:34:56");
     Type(Down + "\n", "Save Changes and Exit");
     for (const auto& [Label, Value] : {std::pair{"Configured", "\\[X\\]"},
@@ -34,9 +35,8 @@ TEST_F(ArmTest, AnAddressAndAVlanShowInTheOtherImagesAndOutlastARestart) {
 
   PowerOn("Frontdesk");
   Type("", "Boot Maintenance Manager");
-  // The network devices come last in the list, after the forms that are listed on their own.
   Type(Down + "\n", "Devices List");
-  Type(PageDown + "\n", "► MAC:52:54:00:12:34:56");
+  Type(Down + "\n", "► MAC:52:54:00:12:34:56");
   Type("\n", "Network Device MAC:52:54:00:12:34:56");
   Type("\n", "Enter Configuration Menu");
   Type("\n", "Create new VLAN");
@@ -46,7 +46,7 @@ TEST_F(ArmTest, AnAddressAndAVlanShowInTheOtherImagesAndOutlastARestart) {
   Type(Esc, "IPv4 Network Configuration");
   Type(Esc, "► MAC:52:54:00:12:34:56");
   Type(Esc, "Devices List");
-  Type(PageDown + "\n", "MAC:52:54:00:12:34:56\\0064");
+  Type("\n", "MAC:52:54:00:12:34:56\\0064");
   Type(Esc, "Devices List");
   Type(Esc, "Select Language");
 

@@ -46,8 +46,8 @@ class Restarts : public MachineTest {
   Wire& Cable = Attach<Wire>();
 };
 
-// What a driver keeps for a controller that comes back, such as the strings of a form's entry, is made in the first
-// round, which sets the mark.
+// A driver may keep what it learnt of a controller for the next time, such as the iSCSI form's strings of a port,
+// so the first round sets the mark.
 TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
   const auto Controllers = LocateHandles(EFI_DEVICE_PATH_PROTOCOL::Guid);
   ASSERT_TRUE(Controllers.has_value());
@@ -67,7 +67,7 @@ TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
 
 // What others gave an image, such as the browser's hot keys, goes with it; the first round sets the mark.
 TEST_F(Restarts, ImagesUnloadedAndStartedAgainKeepNothing) {
-  for (const char* const Name : {"Netherd", "Tagmaster", "Diskreach", "Formwright", "Transport", "Network", "ScsiDisk",
+  for (const char* const Name : {"Diskreach", "Netherd", "Tagmaster", "Formwright", "Transport", "Network", "ScsiDisk",
                                  "Decompress", "FormBrowser", "AcpiTables", "PlatformRecords", "VariableLock"}) {
     std::optional<Usage> Started;
     for (int Round = 1; Round <= kRounds; ++Round) {

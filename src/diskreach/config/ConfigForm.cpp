@@ -107,6 +107,7 @@ EFI_STATUS IscsiFormPrivate::LoadPort(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_I
 
 EFI_STATUS IscsiFormPrivate::IscsiFormExtractConfig(const CHAR16* Request, const CHAR16** Progress, CHAR16** Results) {
   TRY(CheckExtractRequest(kIscsiFormSetGuid, kIscsiStoreName, Request, Progress, Results));
+  // The form works without the list, and a refresh that fails leaves every port's variables where they are.
   if (!std::exchange(mNicListRefreshed, true))
     RefreshNicList();
   BrowserData Data;
@@ -131,37 +132,65 @@ EFI_STATUS IscsiFormPrivate::IscsiFormCallback(EFI_BROWSER_ACTION Action, EFI_QU
   return HandleFormAction(Action, QuestionId, ActionRequest);
 }
 
-// Only entering a port does anything before a change; the browser also asks this way whether a secret may be set
-// without the old one, and it may.
+// What is stored stays stored, whatever the browser is told after; what is only kept for a save is kept only when
+// the browser can be shown it.
 EFI_STATUS IscsiFormPrivate::HandleFormAction(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId,
                                               EFI_BROWSER_ACTION_REQUEST* ActionRequest) {
+  // Only entering a port does anything before a change. The browser also asks this way whether a secret may be set
+  // without the old one, and it may.
   const bool EntersPort = QuestionId >= kFirstPortQuestion;
-  if (Action == EFI_BROWSER_ACTION_CHANGING && !EntersPort)
-    return EFI_SUCCESS;
-  if (Action == EFI_BROWSER_ACTION_CHANGED && EntersPort)
+  if ((Action == EFI_BROWSER_ACTION_CHANGING) != EntersPort)
     return EFI_SUCCESS;
 
   BrowserData Data;
   if (EFI_ERROR(FetchBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data.Store()))))
     return EFI_NOT_FOUND;
-  // The name is the protocol's, not the port's, so the browser applies it at once, taken or not.
-  if (QuestionId == kInitiatorNameQuestion && ActionRequest != nullptr)
-    *ActionRequest = EFI_BROWSER_ACTION_REQUEST_FORM_APPLY;
-
-  if (Action == EFI_BROWSER_ACTION_CHANGING) {
-    TRY(LoadPort(QuestionId, Data));
-  } else if (QuestionId == kInitiatorNameQuestion) {
-    TRY(ChangeInitiatorName(Data));
-  } else if (mLoaded == nullptr) {
-    return EFI_NOT_FOUND;
-  } else if (QuestionId == kSaveQuestion) {
-    TRY(SavePort(Data, *mLoaded));
+  const auto ShowBack = [&Data] { return PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data.Store())); };
+  const auto Apply = [ActionRequest] {
     if (ActionRequest != nullptr)
       *ActionRequest = EFI_BROWSER_ACTION_REQUEST_FORM_APPLY;
-  } else {
-    TRY(ChangePortField(QuestionId, Data, *mLoaded));
+  };
+
+  if (EntersPort) {
+    IscsiPortFormEntry* const Shown = mLoaded;
+    TRY(LoadPort(QuestionId, Data));
+    if (const EFI_STATUS Status = ShowBack(); EFI_ERROR(Status)) {
+      mLoaded = Shown;
+      return Status;
+    }
+    return EFI_SUCCESS;
   }
-  return PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data.Store()));
+  if (QuestionId == kInitiatorNameQuestion) {
+    // The name is the protocol's, not the port's, so the browser applies it at once, taken or not.
+    Apply();
+    TRY(ChangeInitiatorName(Data));
+    ShowBack();
+    return EFI_SUCCESS;
+  }
+  if (mLoaded == nullptr)
+    return EFI_NOT_FOUND;
+  if (QuestionId == kSaveQuestion) {
+    TRY(SavePort(Data, *mLoaded));
+    Apply();
+    ShowBack();
+    return EFI_SUCCESS;
+  }
+  return ChangeField(QuestionId, Data, *mLoaded);
+}
+
+// A field that the browser cannot be shown again is not taken either, or the entry would save what nobody saw.
+EFI_STATUS IscsiFormPrivate::ChangeField(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& Data,
+                                         IscsiPortFormEntry& Entry) {
+  const IscsiPortSettings Settings = Entry.Settings;
+  IscsiChapSettings Chap = Entry.Chap;
+  const Finally Wipe([&] { WipeBytes(BytesOf(Chap)); });
+  TRY(ChangePortField(QuestionId, Data, Entry));
+  if (const EFI_STATUS Status = PushBrowserData(kIscsiFormSetGuid, kIscsiStoreName, BytesOf(Data)); EFI_ERROR(Status)) {
+    Entry.Settings = Settings;
+    Entry.Chap = Chap;
+    return Status;
+  }
+  return EFI_SUCCESS;
 }
 
 EFI_STATUS PublishIscsiForm(EFI_HANDLE) {

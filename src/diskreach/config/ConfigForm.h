@@ -49,6 +49,7 @@ class IscsiFormPrivate : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   Result<EFI_STRING_ID> StorePortString(TextView Pattern, TextView PortName);
   EFI_STATUS RebuildPortList();
   EFI_STATUS LoadPort(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& Data);
+  EFI_STATUS ChangeField(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& Data, IscsiPortFormEntry& Entry);
 
   FormHandle mHandle;
   PublishedPackageList mPackages;

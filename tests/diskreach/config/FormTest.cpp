@@ -29,7 +29,7 @@ class IscsiForm : public IscsiMachine, public EFI_FORM_BROWSER2_PROTOCOL {
   // The browser's side of the store: the form reads Typed, and what it writes back lands there.
   EFI_STATUS HandOver(UINTN* Size, CHAR16* Data, BOOLEAN Retrieve, const EFI_GUID*, const CHAR16*) {
     if (Retrieve) {
-      const Text Request = *WholeBlockRequest(DUMMY_CONFIG_HEADER, sizeof(Typed));
+      const Text Request = TRY(WholeBlockRequest(DUMMY_CONFIG_HEADER, sizeof(Typed)));
       Owned<CHAR16> Config;
       const CHAR16* Progress = nullptr;
       TRY(gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Request.CStr(), BytesOf(Typed).data(), sizeof(Typed),
@@ -38,7 +38,7 @@ class IscsiForm : public IscsiMachine, public EFI_FORM_BROWSER2_PROTOCOL {
                                                    BoundedView(Config.Get()).size() - DUMMY_CONFIG_HEADER.size())),
                          Size, Data);
     }
-    const Text Config = *Checked(Format(u"%s&%s", DUMMY_CONFIG_HEADER, Data));
+    const Text Config = TRY(Format(u"%s&%s", DUMMY_CONFIG_HEADER, Data));
     UINTN Room = sizeof(Typed);
     const CHAR16* Progress = nullptr;
     ++WrittenBack;
@@ -309,6 +309,48 @@ TEST_F(IscsiForm, ASaveThatCannotBeWrittenSaysSoAndKeepsTheOld) {
   }
   EXPECT_SUCCESS(Change(kSaveQuestion));
   EXPECT_EQ(StoredSettings()->TargetAddress, (EFI_IPv4_ADDRESS{192, 168, 5, 2}));
+}
+
+// Whichever allocation fails, both variables are the old ones or both the new, and the outcome says which.
+TEST_F(IscsiForm, ASaveThatRunsOutOfPoolWritesAllOrNothing) {
+  FillFirstPort();
+  ASSERT_SUCCESS(Change(kSaveQuestion));
+  const UINT64 Before = AllocationCount();
+  ASSERT_SUCCESS(Change(kSaveQuestion));
+  const UINT64 Needed = AllocationCount() - Before;
+  ASSERT_LT(Needed, 150);
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    const std::string Round = std::to_string(100 + Nth);  // Unlike the address that the port had.
+    const std::u16string Typing(Round.begin(), Round.end());
+    ASSERT_SUCCESS(Type(Typed.TargetAddress, u"192.168.5." + Typing, kTargetAddressQuestion));
+    ASSERT_SUCCESS(Type(Typed.CHAPName, Typing, kChapNameQuestion));
+    FailAllocation(Nth);
+    const EFI_STATUS Status = Change(kSaveQuestion);
+    FailAllocation(0);
+    const bool Saved = StoredSettings()->TargetAddress.Addr[3] == 100 + Nth;
+    EXPECT_EQ(Saved, StoredChap()->CHAPName == Round) << Nth;
+    EXPECT_EQ(Saved, Status == EFI_SUCCESS) << Nth;
+  }
+}
+
+// A field that could not be shown back to the browser is not taken behind its back.
+TEST_F(IscsiForm, AFieldIsTakenOnlyWhenTheBrowserHearsOfIt) {
+  FillFirstPort();
+  const UINT64 Before = AllocationCount();
+  ASSERT_SUCCESS(Type(Typed.TargetAddress, u"192.168.5.100", kTargetAddressQuestion));
+  const UINT64 Needed = AllocationCount() - Before;
+  ASSERT_LT(Needed, 150);
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    const std::string Round = std::to_string(100 + Nth);
+    FailAllocation(Nth);
+    const EFI_STATUS Status =
+        Type(Typed.TargetAddress, u"192.168.5." + std::u16string(Round.begin(), Round.end()), kTargetAddressQuestion);
+    FailAllocation(0);
+    ASSERT_SUCCESS(Enter(0));
+    EXPECT_EQ(FieldView(Typed.TargetAddress) == u"192.168.5." + std::u16string(Round.begin(), Round.end()),
+              Status == EFI_SUCCESS)
+        << Nth;
+  }
 }
 
 TEST_F(IscsiForm, DhcpHidesTheTargetOnlyWhileItIsOn) {
