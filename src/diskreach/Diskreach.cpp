@@ -2,7 +2,6 @@
 // network port with a TCPv4 service and logs in to the target that the port's settings name.
 #include "diskreach/BootFirmwareTable.h"
 #include "diskreach/IscsiPort.h"
-#include "lib/base/Debug.h"
 #include "lib/hii/Hii.h"
 #include "uefi/DevicePath.h"
 #include "uefi/protocol/Dhcp4.h"
@@ -84,7 +83,7 @@ EFI_STATUS IscsiImageUnload(EFI_HANDLE ImageHandle) {
       if (DriverUses(Handle))
         TRY(gBS->DisconnectController(Handle, mDriverBinding.DriverBindingHandle, nullptr));
   }
-  WithdrawIscsiForm();
+  TRY(WithdrawIscsiForm());
   TRY(gBS->UninstallProtocolInterface(ImageHandle, &EFI_DRIVER_BINDING_PROTOCOL::Guid, &mDriverBinding));
   return gBS->UninstallProtocolInterface(ImageHandle, &EFI_ISCSI_INITIATOR_NAME_PROTOCOL::Guid, &gIscsiInitiatorName);
 }

@@ -67,8 +67,8 @@ TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
 
 // What others gave an image, such as the browser's hot keys, goes with it; the first round sets the mark.
 TEST_F(Restarts, ImagesUnloadedAndStartedAgainKeepNothing) {
-  for (const char* const Name : {"Diskreach", "Netherd", "Tagmaster", "Formwright", "Transport", "Network", "ScsiDisk", "Decompress",
-                                 "FormBrowser", "AcpiTables", "PlatformRecords", "VariableLock"}) {
+  for (const char* const Name : {"Diskreach", "Netherd", "Tagmaster", "Formwright", "Transport", "Network", "ScsiDisk",
+                                 "Decompress", "FormBrowser", "AcpiTables", "PlatformRecords", "VariableLock"}) {
     std::optional<Usage> Started;
     for (int Round = 1; Round <= kRounds; ++Round) {
       const EFI_HANDLE Image = ImageOf(Name);

@@ -16,6 +16,7 @@
 #include "uefi/protocol/DriverBinding.h"
 #include "uefi/protocol/ExtScsiPassThru.h"
 #include "uefi/protocol/IscsiInitiatorName.h"
+#include "uefi/protocol/PciIo.h"
 #include "uefi/protocol/Tcp4.h"
 
 namespace {
@@ -439,6 +440,16 @@ TEST_F(DiskreachDriver, TheTableListsEachPortThatLoggedIn) {
   Script.DhcpDns[0] = ToIpv4Address(0xC0A80002);
   Script.DhcpDns[1] = ToIpv4Address(0xC0A80003);
   Script.DhcpServer = ToIpv4Address(0xC0A80004);
+  // The adapters sit on one PCI function, which its PCI I/O places at function 1 of device 3 on bus 2.
+  const DevicePathView Port = PlatDevicePathFromHandle(Ports[2]);
+  const DevicePath Function = DevicePath::Join({Port.BytesBefore(Port.Last())}).value();
+  EFI_PCI_IO_PROTOCOL PciIo{
+      .GetLocation = [](EFI_PCI_IO_PROTOCOL*, UINTN* Segment, UINTN* Bus, UINTN* Device, UINTN* Function) {
+        *Segment = 0, *Bus = 2, *Device = 3, *Function = 1;
+        return EFI_SUCCESS;
+      }};
+  const EFI_HANDLE Pci = Install<EFI_DEVICE_PATH_PROTOCOL>(Function.Raw());
+  Install<EFI_PCI_IO_PROTOCOL>(&PciIo, Pci);
   Load();
   ASSERT_SUCCESS(Start(0));
   EXPECT_EQ(Start(1), EFI_ABORTED);
@@ -478,7 +489,7 @@ TEST_F(DiskreachDriver, TheTableListsEachPortThatLoggedIn) {
     EXPECT_EQ(Bytes(&Table[At + 72], &Table[At + 88]), Mapped(Dhcp)) << At;
     EXPECT_EQ(Number(&Table[At + 88], 2), 0) << "VLAN";
     EXPECT_EQ(Bytes(&Table[At + 90], &Table[At + 96]), (Bytes{0x52, 0x54, 0x00, 0x12, 0x34, LastMacByte})) << At;
-    EXPECT_EQ(Number(&Table[At + 96], 2), 0) << "no PCI device";
+    EXPECT_EQ(Number(&Table[At + 96], 2), 2 * 256 + 3 * 8 + 1) << "bus, device and function";
   }
 
   // Targets: the first logs in by one-way CHAP, so it names the CHAP name and secret but no reverse ones.
@@ -507,6 +518,8 @@ TEST_F(DiskreachDriver, TheTableListsEachPortThatLoggedIn) {
   EXPECT_EQ(Bytes(&Fewer[152 + 90], &Fewer[152 + 96]), (Bytes{0x52, 0x54, 0x00, 0x12, 0x34, 0x58}));
   StopAll();
   EXPECT_TRUE(Ibft().empty());
+  gBS->UninstallProtocolInterface(Pci, &EFI_PCI_IO_PROTOCOL::Guid, &PciIo);
+  gBS->UninstallProtocolInterface(Pci, &EFI_DEVICE_PATH_PROTOCOL::Guid, Function.Raw());
 }
 
 TEST_F(DiskreachDriver, APortThatDoesNotFitIsLeftOutWhole) {
