@@ -468,3 +468,34 @@ TEST_F(Commands, EndWithTheConnection) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every allocation of a login and a write can fail: the session says so, and leaves nothing behind.
+TEST_F(Writes, LogInAndWriteThroughEveryFailedAllocation) {
+  TearDownSession(mSession);
+  const auto LogInAndWrite = [&]() -> EFI_STATUS {
+    SetSessionDefaults(mSession);
+    TRY(EstablishSession(mSession));
+    Request Write(Cdb10(kWrite10, 0, 100), EFI_EXT_SCSI_DATA_DIRECTION_WRITE, 0, Pattern(100000));
+    return Run(Write);
+  };
+  const Usage Before = InUse();
+  const UINT64 Start = AllocationCount();
+  ASSERT_SUCCESS(LogInAndWrite());
+  const UINT64 Needed = AllocationCount() - Start;
+  ASSERT_GT(Needed, 10U);
+  TearDownSession(mSession);
+  ASSERT_EQ(InUse(), Before);
+  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+    FailAllocation(Nth);
+    const EFI_STATUS Status = LogInAndWrite();
+    FailAllocation(0);
+    EXPECT_TRUE(Status == EFI_SUCCESS || Status == EFI_OUT_OF_RESOURCES) << Nth << ": " << Status;
+    TearDownSession(mSession);
+    EXPECT_EQ(InUse(), Before) << Nth;
+    EXPECT_EQ(mTarget.Children(), 0U) << Nth;
+  }
+}
+
+}  // namespace

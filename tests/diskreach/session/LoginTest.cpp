@@ -155,6 +155,15 @@ TEST_F(Login, ChapFailures) {
   }
 }
 
+TEST_F(Login, RefusesAChallengeTooLongToHold) {
+  UseChap(ChapType::OneWay);
+  mGood.Challenge = Octets(1025, 0x11);
+  EXPECT_EQ(EstablishSession(mSession), EFI_PROTOCOL_ERROR);
+  EXPECT_EQ(SentOf(Iscsi::kLoginRequest).size(), 2U) << "no answer to it is sent";
+  mGood.Challenge = Octets(1024, 0x11);
+  EXPECT_SUCCESS(EstablishSession(mSession)) << "the longest that iSCSI allows";
+}
+
 TEST_F(Login, MutualChapSendsAFreshChallenge) {
   UseChap(ChapType::Mutual);
   ASSERT_SUCCESS(EstablishSession(mSession));
