@@ -101,9 +101,11 @@ Result<UINT16> ReadPort(AsciiView Digits) {
 }  // namespace
 
 EFI_STATUS ConfigureByDhcp(EFI_HANDLE Image, EFI_HANDLE Controller, IscsiSessionConfig& Config) {
+  // The state stays EFI_SUCCESS for an adapter that cannot be asked, which is tried all the same; one that is still
+  // undecided when the time is up has no link for all that can be told.
   EFI_STATUS MediaState = EFI_SUCCESS;
-  TRY(PollMediaState(Controller, kMediaPatience, MediaState));
-  if (MediaState == EFI_NO_MEDIA)
+  PollMediaState(Controller, kMediaPatience, MediaState);
+  if (MediaState != EFI_SUCCESS)
     return EFI_NO_MEDIA;
   const auto Dhcp = TRY(ChildProtocol<EFI_DHCP4_PROTOCOL>::Create(Controller, Image));
   return RunExchange(*Dhcp.Get(), Config);

@@ -2,8 +2,10 @@
 // its own.
 #include "diskreach/config/RootPath.h"
 #include "diskreach/config/TextForms.h"
+#include "lib/base/Protocol.h"
 #include "lib/net/Driver.h"
 #include "tests/diskreach/config/IscsiConfigTest.h"
+#include "uefi/protocol/AdapterInformation.h"
 
 namespace {
 
@@ -155,9 +157,36 @@ TEST_F(IscsiDhcp, WithoutARootPathNoOfferIsTaken) {
   EXPECT_EQ(Config.Settings.InitiatorAddress, (EFI_IPv4_ADDRESS{}));
 }
 
-TEST_F(IscsiDhcp, APortWithoutLinkEndsAtOnce) {
+// Answers for ever that the adapter has not made up its mind about its link.
+struct UndecidedAdapter : EFI_ADAPTER_INFORMATION_PROTOCOL {
+  UndecidedAdapter() : EFI_ADAPTER_INFORMATION_PROTOCOL{Method<&UndecidedAdapter::Get>} {}
+
+  EFI_STATUS Get(const EFI_GUID*, void** Block, UINTN* Size) {
+    const EFI_ADAPTER_INFO_MEDIA_STATE State{EFI_NOT_READY};
+    *Block = PlatPoolAllocCopy(*Size = sizeof(State), &State);
+    return *Block != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+  }
+};
+
+TEST_F(IscsiDhcp, OnlyAPortThatCannotHaveALinkEndsTheStep) {
   First.SetMedia(false);
   EXPECT_EQ(Configure(), EFI_NO_MEDIA);
+  EXPECT_TRUE(Requests.empty());
+
+  // An adapter that cannot tell whether it has a link is tried all the same.
+  First.SetMedia(true);
+  First.Mode->MediaPresentSupported = FALSE;
+  ASSERT_SUCCESS(Configure());
+  EXPECT_EQ(Config.Settings.InitiatorAddress, (EFI_IPv4_ADDRESS{10, 0, 2, 15}));
+
+  // One that is still undecided when the time is up has no link, for all that the step can tell.
+  Requests.clear();
+  const auto Undecided =
+      InstalledProtocol::Install<EFI_ADAPTER_INFORMATION_PROTOCOL>(First.Handle(), &Keep<UndecidedAdapter>());
+  ASSERT_SUCCESS(Undecided);
+  const Duration Before = Now();
+  EXPECT_EQ(Configure(), EFI_NO_MEDIA);
+  EXPECT_GE(Now() - Before, std::chrono::seconds(20));
   EXPECT_TRUE(Requests.empty());
 }
 

@@ -8,6 +8,7 @@
 #include "lib/hii/Packages.h"
 #include "tests/diskreach/config/IscsiConfigTest.h"
 #include "uefi/protocol/FormBrowser2.h"
+#include "uefi/protocol/ManagedNetwork.h"
 #include "uefi/protocol/SimpleTextOutput.h"
 
 namespace {
@@ -447,8 +448,8 @@ TEST_F(IscsiForm, PortsThatHaveGoneLoseTheirSettings) {
     ASSERT_SUCCESS(::Store(Port, IscsiPortSettings{.Enabled = TRUE}));
     ASSERT_SUCCESS(::Store(Port, IscsiChapSettings{.CHAPType = kChapOneWay}));
   }
-  // The gone ones, the first port, and one whose MAC length is out of bounds.
-  std::vector<UINT8> List = {4};
+  // The gone ones, the first port twice, and one whose MAC length is out of bounds.
+  std::vector<UINT8> List = {5};
   const auto Add = [&](std::vector<UINT8> Mac, UINT16 Vlan, UINT8 Length) {
     Mac.resize(32);
     List.insert(List.end(), Mac.begin(), Mac.end());
@@ -460,6 +461,7 @@ TEST_F(IscsiForm, PortsThatHaveGoneLoseTheirSettings) {
   Add({0x52, 0x54, 0x00, 0x12, 0x34, 0x56}, 7, 6);
   Add({0x52, 0x54, 0x00, 0x12, 0x34, 0x56}, 0, 6);
   Add({}, 0, 200);
+  Add({0x52, 0x54, 0x00, 0x12, 0x34, 0x56}, 0, 6);
   ASSERT_SUCCESS(WriteVariable(u"iSCSIDeviceList", kIscsiFormSetGuid, kIscsiVariableAttributes, List));
 
   Extract();
@@ -479,6 +481,29 @@ TEST_F(IscsiForm, PortsThatHaveGoneLoseTheirSettings) {
   ASSERT_SUCCESS(::Store(kGone, IscsiPortSettings{}));
   Extract();
   EXPECT_TRUE(StoredSettings(kGone));
+}
+
+// A port whose address cannot be read might be any of those listed, so none of them is forgotten.
+TEST_F(IscsiForm, APortThatCannotBeToldKeepsTheListAsItIs) {
+  constexpr CHAR16 kGone[] = u"52-54-00-AA-BB-CC";
+  ASSERT_SUCCESS(::Store(kGone, IscsiPortSettings{.Enabled = TRUE}));
+  const std::vector<UINT8> List = [] {
+    std::vector<UINT8> Bytes = {1, 0x52, 0x54, 0x00, 0xAA, 0xBB, 0xCC};
+    Bytes.resize(1 + 32);
+    Bytes.insert(Bytes.end(), {6, 0, 0});
+    return Bytes;
+  }();
+  ASSERT_SUCCESS(WriteVariable(u"iSCSIDeviceList", kIscsiFormSetGuid, kIscsiVariableAttributes, List));
+  const EFI_SERVICE_BINDING_PROTOCOL Nameless{
+      [](EFI_SERVICE_BINDING_PROTOCOL*, EFI_HANDLE*) { return EFI_DEVICE_ERROR; },
+      [](EFI_SERVICE_BINDING_PROTOCOL*, EFI_HANDLE) { return EFI_DEVICE_ERROR; }};
+  const EFI_HANDLE Bare = Install(EFI_MANAGED_NETWORK_PROTOCOL::ServiceBindingGuid, &Nameless);
+
+  Extract();
+  EXPECT_TRUE(StoredSettings(kGone));
+  const Buffer Kept = PlatVariableReadAlloc(u"iSCSIDeviceList", kIscsiFormSetGuid).value();
+  EXPECT_EQ(std::vector<UINT8>(Kept.begin(), Kept.end()), List);
+  gBS->UninstallProtocolInterface(Bare, &EFI_MANAGED_NETWORK_PROTOCOL::ServiceBindingGuid, &Nameless);
 }
 
 TEST_F(IscsiForm, ShortOrDamagedVariablesAreNotTakenForSettings) {
