@@ -54,15 +54,16 @@ void ForgetGonePorts(std::span<const IscsiNicListEntry> Stored, const Vector<Isc
 }  // namespace
 
 EFI_STATUS RefreshNicList() {
-  Vector<IscsiNicListEntry> Current = TRY(ListCurrentPorts());
-  Current.Truncate(MAX_UINT8);
+  const Vector<IscsiNicListEntry> Current = TRY(ListCurrentPorts());
   const Result<Buffer> Stored = PlatVariableReadAlloc(kNicListVariable, kIscsiFormSetGuid);
   // A list that cannot be read tells nothing of what has gone, so the variables stay.
   if (Stored)
     ForgetGonePorts(StoredEntries(*Stored), Current);
 
+  // The count is one byte: ports past the 255th are not listed, but theirs are not taken for gone either.
+  const auto Listed = std::span(Current.begin(), Current.end()).first(std::min<UINTN>(Current.size(), MAX_UINT8));
   Buffer List;
-  TRY(List.Append(static_cast<UINT8>(Current.size())));
-  TRY(List.AppendAll(BytesOfElements(Current)));
+  TRY(List.Append(static_cast<UINT8>(Listed.size())));
+  TRY(List.AppendAll(BytesOfElements(Listed)));
   return WriteVariable(kNicListVariable, kIscsiFormSetGuid, kIscsiVariableAttributes, List);
 }
