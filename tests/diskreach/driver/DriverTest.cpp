@@ -315,10 +315,25 @@ TEST_F(DiskreachDriver, OneTargetWithOneUnit) {
   EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr), EFI_INVALID_PARAMETER);
   Target[0] = 0;
   EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, nullptr, nullptr), EFI_INVALID_PARAMETER);
-  Packet.InDataBuffer = nullptr;
-  EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr), EFI_INVALID_PARAMETER);
+  // So is a request that could never run, and it costs the session nothing.
+  const struct {
+    const char* Case;
+    void (*Spoil)(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET&);
+  } Malformed[] = {
+      {"a length without its buffer", [](auto& Bad) { Bad.InDataBuffer = nullptr; }},
+      {"sense without a buffer", [](auto& Bad) { Bad.SenseDataLength = 18; }},
+      {"an empty CDB", [](auto& Bad) { Bad.CdbLength = 0; }},
+      {"no CDB", [](auto& Bad) { Bad.Cdb = nullptr; }},
+      {"a direction that is none of the three", [](auto& Bad) { Bad.DataDirection = 3; }},
+  };
+  for (const auto& [Case, Spoil] : Malformed) {
+    EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET Bad = Packet;
+    Spoil(Bad);
+    EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Bad, nullptr), EFI_INVALID_PARAMETER) << Case;
+  }
   EXPECT_EQ(Script.Commands, 0);
-  Packet.InDataBuffer = Data;
+  EXPECT_EQ(Script.Logins, 1);
+  EXPECT_EQ(Script.Teardowns, 0);
   EXPECT_SUCCESS(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr));
   EXPECT_EQ(Script.Commands, 1);
 }
