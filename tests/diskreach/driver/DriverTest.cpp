@@ -253,23 +253,34 @@ TEST_F(DiskreachDriver, ARedirectionCostsOneMoreLogin) {
   EXPECT_EQ(Script.Logins, 4);
 }
 
+// Its IPv4 node tells how the initiator got its address, and the gateway and mask that it uses.
 TEST_F(DiskreachDriver, TheChildIsNamedAfterItsConnection) {
-  Store(0, {});
+  Script.DhcpAddress = ToIpv4Address(0xC0A80164);
+  Script.DhcpMask = ToIpv4Address(0xFFFF0000);
+  Script.DhcpGateway = ToIpv4Address(0xC0A80001);
+  const struct {
+    bool Dhcp;
+    UINT32 Address, Gateway, Mask;
+  } Cases[] = {{false, 0x0A000002, 0x0A0000FE, 0xFFFFFF00}, {true, 0xC0A80164, 0xC0A80001, 0xFFFF0000}};
   Load();
-  ASSERT_SUCCESS(Start(0));
-  EFI_HANDLE Child = nullptr;
-  ASSERT_NE(PassThru(&Child), nullptr);
-  const DevicePathView Path = PlatDevicePathFromHandle(Child);
-  ASSERT_TRUE(Path.StartsWith(PlatDevicePathFromHandle(Ports[0])));
-  const auto* const Ip = Path.Find<IPv4_DEVICE_PATH>();
-  ASSERT_NE(Ip, nullptr);
-  EXPECT_EQ(Ip->LocalIpAddress, ToIpv4Address(0x0A000002));
-  EXPECT_EQ(Ip->RemoteIpAddress, ToIpv4Address(0x0A000001));
-  EXPECT_EQ(Ip->LocalPort, 0);
-  EXPECT_EQ(Ip->RemotePort, 3260);
-  EXPECT_TRUE(Ip->StaticIpAddress);
-  EXPECT_EQ(Ip->GatewayIpAddress, ToIpv4Address(0x0A0000FE));
-  EXPECT_EQ(Ip->SubnetMask, ToIpv4Address(0xFFFFFF00));
+  for (const auto& [Dhcp, Address, Gateway, Mask] : Cases) {
+    Store(0, {.Dhcp = Dhcp});
+    ASSERT_SUCCESS(Start(0));
+    EFI_HANDLE Child = nullptr;
+    ASSERT_NE(PassThru(&Child), nullptr);
+    const DevicePathView Path = PlatDevicePathFromHandle(Child);
+    ASSERT_TRUE(Path.StartsWith(PlatDevicePathFromHandle(Ports[0])));
+    const auto* const Ip = Path.Find<IPv4_DEVICE_PATH>();
+    ASSERT_NE(Ip, nullptr);
+    EXPECT_EQ(Ip->LocalIpAddress, ToIpv4Address(Address)) << Dhcp;
+    EXPECT_EQ(Ip->RemoteIpAddress, ToIpv4Address(0x0A000001)) << Dhcp;
+    EXPECT_EQ(Ip->LocalPort, 0) << Dhcp;
+    EXPECT_EQ(Ip->RemotePort, 3260) << Dhcp;
+    EXPECT_EQ(Ip->StaticIpAddress, !Dhcp) << Dhcp;
+    EXPECT_EQ(Ip->GatewayIpAddress, ToIpv4Address(Gateway)) << Dhcp;
+    EXPECT_EQ(Ip->SubnetMask, ToIpv4Address(Mask)) << Dhcp;
+    StopAll();
+  }
 }
 
 TEST_F(DiskreachDriver, OneTargetWithOneUnit) {
