@@ -580,6 +580,72 @@ TEST_F(DiskreachDriver, APortThatDoesNotFitIsLeftOutWhole) {
   }
 }
 
+// The control structure has room for two ports at the least, then grows by one pair of offsets for each; the
+// initiator follows it on an 8-byte boundary, and each port's NIC and target follow the initiator.
+TEST_F(DiskreachDriver, TheStructuresMakeRoomForEachPort) {
+  const struct {
+    unsigned Ports;
+    UINT16 ControlLength, Initiator, FirstNic;
+  } Cases[] = {{1, 18, 72, 152}, {2, 18, 72, 152}, {4, 26, 80, 160}};
+  for (unsigned Index = 0; Index < 4; ++Index)
+    Store(Index, {});
+  Load();
+  for (const auto& [Ports, ControlLength, Initiator, FirstNic] : Cases) {
+    for (unsigned Index = 0; Index < Ports; ++Index)
+      ASSERT_SUCCESS(Start(Index));
+    const Bytes Table = Ibft();
+    ASSERT_EQ(Table.size(), 2048) << Ports;
+    EXPECT_EQ(Number(&Table[50], 2), ControlLength) << Ports;
+    EXPECT_EQ(Number(&Table[56], 2), Initiator) << Ports;
+    EXPECT_EQ(Table[Initiator], 2) << Ports;
+    for (unsigned Index = 0; Index < std::max(Ports, 2u); ++Index) {
+      const UINT32 Nic = Number(&Table[58 + 4 * Index], 2), Target = Number(&Table[60 + 4 * Index], 2);
+      EXPECT_EQ(Nic, Index < Ports ? FirstNic + 160 * Index : 0) << Ports << " " << Index;
+      EXPECT_EQ(Target, Index < Ports ? Nic + 104 : 0) << Ports << " " << Index;
+      if (Index < Ports)
+        EXPECT_EQ(Bytes(&Table[Nic], &Table[Nic + 5]), (Bytes{3, 1, 102, 0, static_cast<UINT8>(Index)})) << Ports;
+    }
+    StopAll();
+  }
+}
+
+// Three ports take the structures to byte 630 and their texts down to it: a port fits to the last byte, or is left
+// out for one byte more.
+TEST_F(DiskreachDriver, APortFitsToTheLastByte) {
+  const std::string Long = "iqn." + std::string(219, 'a');
+  const auto Mutual = [&Long](UINTN Name, UINTN ReverseName) {
+    return PortSetup{.Target = Long,
+                     .Chap = 2,
+                     .ChapName = std::string(Name, 'n'),
+                     .ChapSecret = std::string(16, 's'),
+                     .ReverseName = std::string(ReverseName, 'r'),
+                     .ReverseSecret = std::string(16, 't')};
+  };
+  // The initiator's name and two ports of 512 bytes of texts each leave 362 bytes for the third.
+  const struct {
+    UINTN ReverseName;
+    bool Listed;
+  } Cases[] = {{51, true}, {52, false}};
+  Load();
+  for (const auto& [ReverseName, Listed] : Cases) {
+    Store(0, Mutual(126, 126));
+    Store(1, Mutual(126, 126));
+    Store(2, Mutual(51, ReverseName));
+    for (unsigned Index = 0; Index < 3; ++Index)
+      ASSERT_SUCCESS(Start(Index));
+    const Bytes Table = Ibft();
+    ASSERT_EQ(Table.size(), 2048);
+    EXPECT_EQ(std::accumulate(Table.begin(), Table.end(), UINT8{0}), 0);
+    EXPECT_EQ(Number(&Table[50], 2), Listed ? 22 : 18) << ReverseName;
+    if (Listed) {
+      EXPECT_EQ(Number(&Table[66], 2), 472);
+      EXPECT_EQ(TextAt(Table, 576 + 46), std::string(51, 'r'));
+      EXPECT_EQ(Number(&Table[576 + 52], 2), 630) << "the last text placed begins where the structures end";
+    }
+    StopAll();
+  }
+}
+
 TEST_F(DiskreachDriver, LeavingBootServicesEndsTheSessions) {
   Store(0, {});
   Store(1, {});
