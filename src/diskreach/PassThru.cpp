@@ -32,9 +32,12 @@ struct AskedLengths {
   UINT8 Sense;
 };
 
-// Every length that the request gives comes with its buffer.
-bool HasItsBuffers(const EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet) {
-  return Packet.Cdb != nullptr && (Packet.InTransferLength == 0 || Packet.InDataBuffer != nullptr) &&
+// A request that could never run is refused here: once it reached the session, its failure would cost a new login.
+// Every length that it gives comes with its buffer.
+bool IsWellFormed(const EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet) {
+  return Packet.Cdb != nullptr && Packet.CdbLength != 0 &&
+         Packet.DataDirection <= EFI_EXT_SCSI_DATA_DIRECTION_BIDIRECTIONAL &&
+         (Packet.InTransferLength == 0 || Packet.InDataBuffer != nullptr) &&
          (Packet.OutTransferLength == 0 || Packet.OutDataBuffer != nullptr) &&
          (Packet.SenseDataLength == 0 || Packet.SenseData != nullptr);
 }
@@ -75,7 +78,7 @@ AsciiView IscsiPassThru::TargetName() const {
 // Every call completes before it returns, so the event is not used.
 EFI_STATUS IscsiPassThru::Run(const UINT8* Target, UINT64 Lun, EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET* Packet,
                               EFI_EVENT) {
-  if (!IsOurUnit(Target, Lun) || Packet == nullptr || !HasItsBuffers(*Packet))
+  if (!IsOurUnit(Target, Lun) || Packet == nullptr || !IsWellFormed(*Packet))
     return EFI_INVALID_PARAMETER;
   const AskedLengths Asked(*Packet);
   const EFI_STATUS Status = RunScsiCommand(mSession, Lun, *Packet);

@@ -253,23 +253,34 @@ TEST_F(DiskreachDriver, ARedirectionCostsOneMoreLogin) {
   EXPECT_EQ(Script.Logins, 4);
 }
 
+// Its IPv4 node tells how the initiator got its address, and the gateway and mask that it uses.
 TEST_F(DiskreachDriver, TheChildIsNamedAfterItsConnection) {
-  Store(0, {});
+  Script.DhcpAddress = ToIpv4Address(0xC0A80164);
+  Script.DhcpMask = ToIpv4Address(0xFFFF0000);
+  Script.DhcpGateway = ToIpv4Address(0xC0A80001);
+  const struct {
+    bool Dhcp;
+    UINT32 Address, Gateway, Mask;
+  } Cases[] = {{false, 0x0A000002, 0x0A0000FE, 0xFFFFFF00}, {true, 0xC0A80164, 0xC0A80001, 0xFFFF0000}};
   Load();
-  ASSERT_SUCCESS(Start(0));
-  EFI_HANDLE Child = nullptr;
-  ASSERT_NE(PassThru(&Child), nullptr);
-  const DevicePathView Path = PlatDevicePathFromHandle(Child);
-  ASSERT_TRUE(Path.StartsWith(PlatDevicePathFromHandle(Ports[0])));
-  const auto* const Ip = Path.Find<IPv4_DEVICE_PATH>();
-  ASSERT_NE(Ip, nullptr);
-  EXPECT_EQ(Ip->LocalIpAddress, ToIpv4Address(0x0A000002));
-  EXPECT_EQ(Ip->RemoteIpAddress, ToIpv4Address(0x0A000001));
-  EXPECT_EQ(Ip->LocalPort, 0);
-  EXPECT_EQ(Ip->RemotePort, 3260);
-  EXPECT_TRUE(Ip->StaticIpAddress);
-  EXPECT_EQ(Ip->GatewayIpAddress, ToIpv4Address(0x0A0000FE));
-  EXPECT_EQ(Ip->SubnetMask, ToIpv4Address(0xFFFFFF00));
+  for (const auto& [Dhcp, Address, Gateway, Mask] : Cases) {
+    Store(0, {.Dhcp = Dhcp});
+    ASSERT_SUCCESS(Start(0));
+    EFI_HANDLE Child = nullptr;
+    ASSERT_NE(PassThru(&Child), nullptr);
+    const DevicePathView Path = PlatDevicePathFromHandle(Child);
+    ASSERT_TRUE(Path.StartsWith(PlatDevicePathFromHandle(Ports[0])));
+    const auto* const Ip = Path.Find<IPv4_DEVICE_PATH>();
+    ASSERT_NE(Ip, nullptr);
+    EXPECT_EQ(Ip->LocalIpAddress, ToIpv4Address(Address)) << Dhcp;
+    EXPECT_EQ(Ip->RemoteIpAddress, ToIpv4Address(0x0A000001)) << Dhcp;
+    EXPECT_EQ(Ip->LocalPort, 0) << Dhcp;
+    EXPECT_EQ(Ip->RemotePort, 3260) << Dhcp;
+    EXPECT_EQ(Ip->StaticIpAddress, !Dhcp) << Dhcp;
+    EXPECT_EQ(Ip->GatewayIpAddress, ToIpv4Address(Gateway)) << Dhcp;
+    EXPECT_EQ(Ip->SubnetMask, ToIpv4Address(Mask)) << Dhcp;
+    StopAll();
+  }
 }
 
 TEST_F(DiskreachDriver, OneTargetWithOneUnit) {
@@ -315,10 +326,25 @@ TEST_F(DiskreachDriver, OneTargetWithOneUnit) {
   EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr), EFI_INVALID_PARAMETER);
   Target[0] = 0;
   EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, nullptr, nullptr), EFI_INVALID_PARAMETER);
-  Packet.InDataBuffer = nullptr;
-  EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr), EFI_INVALID_PARAMETER);
+  // So is a request that could never run, and it costs the session nothing.
+  const struct {
+    const char* Case;
+    void (*Spoil)(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET&);
+  } Malformed[] = {
+      {"a length without its buffer", [](auto& Bad) { Bad.InDataBuffer = nullptr; }},
+      {"sense without a buffer", [](auto& Bad) { Bad.SenseDataLength = 18; }},
+      {"an empty CDB", [](auto& Bad) { Bad.CdbLength = 0; }},
+      {"no CDB", [](auto& Bad) { Bad.Cdb = nullptr; }},
+      {"a direction that is none of the three", [](auto& Bad) { Bad.DataDirection = 3; }},
+  };
+  for (const auto& [Case, Spoil] : Malformed) {
+    EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET Bad = Packet;
+    Spoil(Bad);
+    EXPECT_EQ(Scsi->PassThru(Scsi, Target, BootLun, &Bad, nullptr), EFI_INVALID_PARAMETER) << Case;
+  }
   EXPECT_EQ(Script.Commands, 0);
-  Packet.InDataBuffer = Data;
+  EXPECT_EQ(Script.Logins, 1);
+  EXPECT_EQ(Script.Teardowns, 0);
   EXPECT_SUCCESS(Scsi->PassThru(Scsi, Target, BootLun, &Packet, nullptr));
   EXPECT_EQ(Script.Commands, 1);
 }
@@ -551,6 +577,72 @@ TEST_F(DiskreachDriver, APortThatDoesNotFitIsLeftOutWhole) {
     EXPECT_EQ(Table[Nic + 95], LastMacBytes[Index]);
     EXPECT_EQ(TextAt(Table, Target + 34), Index < 2 ? Long : "iqn.2026-12.com.example:disk");
     EXPECT_EQ(TextAt(Table, Target + 50), Index < 2 ? std::string(16, 't') : "");
+  }
+}
+
+// The control structure has room for two ports at the least, then grows by one pair of offsets for each; the
+// initiator follows it on an 8-byte boundary, and each port's NIC and target follow the initiator.
+TEST_F(DiskreachDriver, TheStructuresMakeRoomForEachPort) {
+  const struct {
+    unsigned Ports;
+    UINT16 ControlLength, Initiator, FirstNic;
+  } Cases[] = {{1, 18, 72, 152}, {2, 18, 72, 152}, {4, 26, 80, 160}};
+  for (unsigned Index = 0; Index < 4; ++Index)
+    Store(Index, {});
+  Load();
+  for (const auto& [Ports, ControlLength, Initiator, FirstNic] : Cases) {
+    for (unsigned Index = 0; Index < Ports; ++Index)
+      ASSERT_SUCCESS(Start(Index));
+    const Bytes Table = Ibft();
+    ASSERT_EQ(Table.size(), 2048) << Ports;
+    EXPECT_EQ(Number(&Table[50], 2), ControlLength) << Ports;
+    EXPECT_EQ(Number(&Table[56], 2), Initiator) << Ports;
+    EXPECT_EQ(Table[Initiator], 2) << Ports;
+    for (unsigned Index = 0; Index < std::max(Ports, 2u); ++Index) {
+      const UINT32 Nic = Number(&Table[58 + 4 * Index], 2), Target = Number(&Table[60 + 4 * Index], 2);
+      EXPECT_EQ(Nic, Index < Ports ? FirstNic + 160 * Index : 0) << Ports << " " << Index;
+      EXPECT_EQ(Target, Index < Ports ? Nic + 104 : 0) << Ports << " " << Index;
+      if (Index < Ports)
+        EXPECT_EQ(Bytes(&Table[Nic], &Table[Nic + 5]), (Bytes{3, 1, 102, 0, static_cast<UINT8>(Index)})) << Ports;
+    }
+    StopAll();
+  }
+}
+
+// Three ports take the structures to byte 630 and their texts down to it: a port fits to the last byte, or is left
+// out for one byte more.
+TEST_F(DiskreachDriver, APortFitsToTheLastByte) {
+  const std::string Long = "iqn." + std::string(219, 'a');
+  const auto Mutual = [&Long](UINTN Name, UINTN ReverseName) {
+    return PortSetup{.Target = Long,
+                     .Chap = 2,
+                     .ChapName = std::string(Name, 'n'),
+                     .ChapSecret = std::string(16, 's'),
+                     .ReverseName = std::string(ReverseName, 'r'),
+                     .ReverseSecret = std::string(16, 't')};
+  };
+  // The initiator's name and two ports of 512 bytes of texts each leave 362 bytes for the third.
+  const struct {
+    UINTN ReverseName;
+    bool Listed;
+  } Cases[] = {{51, true}, {52, false}};
+  Load();
+  for (const auto& [ReverseName, Listed] : Cases) {
+    Store(0, Mutual(126, 126));
+    Store(1, Mutual(126, 126));
+    Store(2, Mutual(51, ReverseName));
+    for (unsigned Index = 0; Index < 3; ++Index)
+      ASSERT_SUCCESS(Start(Index));
+    const Bytes Table = Ibft();
+    ASSERT_EQ(Table.size(), 2048);
+    EXPECT_EQ(std::accumulate(Table.begin(), Table.end(), UINT8{0}), 0);
+    EXPECT_EQ(Number(&Table[50], 2), Listed ? 22 : 18) << ReverseName;
+    if (Listed) {
+      EXPECT_EQ(Number(&Table[66], 2), 472);
+      EXPECT_EQ(TextAt(Table, 576 + 46), std::string(51, 'r'));
+      EXPECT_EQ(Number(&Table[576 + 52], 2), 630) << "the last text placed begins where the structures end";
+    }
+    StopAll();
   }
 }
 
