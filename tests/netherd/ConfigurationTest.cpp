@@ -98,6 +98,35 @@ TEST_F(BareNetherd, StaticSettingsOutlastARestart) {
   EXPECT_FALSE(AnswersPing());
 }
 
+// Wherever the pool runs out, the variable holds the old items or the new ones, whole, and a refused set leaves it as
+// it was. The variable's own write status is not reported, so a set may succeed with the old items still stored.
+TEST_F(Netherd, ASetThatRunsOutOfPoolStoresTheOldItemsOrTheNew) {
+  const Numbers Old{kStation, kStationMask}, New{kStation + 1, kStationMask};
+  const Octets Before = StoredVariable();
+  ASSERT_SUCCESS(Set(kAddressItem, New));
+  const Octets After = StoredVariable();
+  for (UINT64 Nth = 1, Made = Nth; Made >= Nth - 1; ++Nth) {
+    ASSERT_SUCCESS(Set(kAddressItem, Old));
+    const UINT64 Start = AllocationCount();
+    FailAllocation(Nth);
+    const EFI_STATUS Status = Set(kAddressItem, New);
+    FailAllocation(0);
+    Made = AllocationCount() - Start;
+    const Octets Stored = StoredVariable();
+    if (Status == EFI_SUCCESS) {
+      EXPECT_EQ(Get(kAddressItem), New) << Nth;
+      ASSERT_TRUE(Stored == Before || Stored == After) << Nth;
+    } else {
+      EXPECT_EQ(Status, EFI_OUT_OF_RESOURCES) << Nth;
+      ASSERT_EQ(Stored, Before) << Nth;
+    }
+  }
+  Restart();
+  PowerUp();
+  EXPECT_EQ(Get(kAddressItem), New);
+  EXPECT_TRUE(AnswersPing(kStation + 1));
+}
+
 TEST_F(BareNetherd, ADamagedVariableIsReplaced) {
   const Octets Fresh = FromHex("0100 10000000 04000000 01000000 00000000");
   const Octets Sound =

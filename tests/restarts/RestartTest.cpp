@@ -46,10 +46,12 @@ class Restarts : public MachineTest {
   Wire& Cable = Attach<Wire>();
 };
 
+// A driver may keep what it learnt of a controller for the next time, such as the iSCSI form's strings of a port,
+// so the first round sets the mark.
 TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
   const auto Controllers = LocateHandles(EFI_DEVICE_PATH_PROTOCOL::Guid);
   ASSERT_TRUE(Controllers.has_value());
-  const Usage Connected = InUse();
+  std::optional<Usage> Connected;
   for (int Round = 1; Round <= kRounds; ++Round) {
     for (const EFI_HANDLE Controller : *Controllers)
       gBS->DisconnectController(Controller, nullptr, nullptr);
@@ -57,14 +59,16 @@ TEST_F(Restarts, ControllersDisconnectedAndConnectedAgainKeepNothing) {
     Firmware().ConnectAll();
     RunFor(5s);
     ASSERT_EQ(Interfaces(), 2);
-    ASSERT_EQ(InUse(), Connected) << "round " << Round;
+    if (!Connected)
+      Connected = InUse();
+    ASSERT_EQ(InUse(), *Connected) << "round " << Round;
   }
 }
 
 // What others gave an image, such as the browser's hot keys, goes with it; the first round sets the mark.
 TEST_F(Restarts, ImagesUnloadedAndStartedAgainKeepNothing) {
-  for (const char* const Name : {"Netherd", "Tagmaster", "Formwright", "Transport", "Network", "ScsiDisk", "Decompress",
-                                 "FormBrowser", "AcpiTables", "PlatformRecords", "VariableLock"}) {
+  for (const char* const Name : {"Diskreach", "Netherd", "Tagmaster", "Formwright", "Transport", "Network", "ScsiDisk",
+                                 "Decompress", "FormBrowser", "AcpiTables", "PlatformRecords", "VariableLock"}) {
     std::optional<Usage> Started;
     for (int Round = 1; Round <= kRounds; ++Round) {
       const EFI_HANDLE Image = ImageOf(Name);

@@ -22,9 +22,10 @@ Result<IscsiChapSettings> ReadChapSettings(const IscsiPortIdentity& Port);
 // The protocol that the entry installs on the image handle.
 extern EFI_ISCSI_INITIATOR_NAME_PROTOCOL gIscsiInitiatorName;
 
-// The configuration form set: published at entry, withdrawn at unload.
+// The configuration form set: published at entry, once the HII services have been located, and withdrawn at unload.
+// Withdrawing fails, and keeps the form, while its handle cannot be given up.
 EFI_STATUS PublishIscsiForm(EFI_HANDLE Image);
-void WithdrawIscsiForm();
+EFI_STATUS WithdrawIscsiForm();
 // Adds a started port to the form, or removes a stopped one.
 EFI_STATUS RefreshPortList(EFI_HANDLE Controller, bool Add);
 

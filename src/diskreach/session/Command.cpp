@@ -74,7 +74,7 @@ class ScsiCommand {
   // The transfer that the residual count of a response speaks of.
   UINT32& TransferLength() {
     return mRequest.DataDirection == EFI_EXT_SCSI_DATA_DIRECTION_READ ? mRequest.InTransferLength
-                                                                       : mRequest.OutTransferLength;
+                                                                      : mRequest.OutTransferLength;
   }
 
   IscsiSessionState& mSession;
@@ -140,9 +140,8 @@ EFI_STATUS ScsiCommand::SendCommand() {
   UINT8 Ahs[kMostAhsSize]{};
   UINTN AhsSize = 0;
   if (mRequest.DataDirection == EFI_EXT_SCSI_DATA_DIRECTION_BIDIRECTIONAL) {
-    const ExpectedReadLengthAhs ReadLength{.AhsLength = 5,
-                                           .AhsType = kExpectedReadLengthAhs,
-                                           .ReadLength = static_cast<UINT32>(mIn.size())};
+    const ExpectedReadLengthAhs ReadLength{
+        .AhsLength = 5, .AhsType = kExpectedReadLengthAhs, .ReadLength = static_cast<UINT32>(mIn.size())};
     PlatMemCopy(Ahs, &ReadLength, sizeof(ReadLength));
     AhsSize = sizeof(ReadLength);
   }
@@ -158,8 +157,8 @@ EFI_STATUS ScsiCommand::SendCommand() {
 
   UINT32 Immediate = 0;
   if (mSession.ImmediateData && !mOut.empty())
-    Immediate = std::min({static_cast<UINT32>(mOut.size()), mConnection.TargetMaxRecvDataSegmentLength,
-                          mSession.FirstBurstLength});
+    Immediate = std::min(
+        {static_cast<UINT32>(mOut.size()), mConnection.TargetMaxRecvDataSegmentLength, mSession.FirstBurstLength});
   Header.DataSegmentLength = Immediate;
   if (mSession.InitialR2T || Immediate == mSession.FirstBurstLength || Immediate == mOut.size())
     Header.Flags |= kFinalBit;
@@ -249,7 +248,8 @@ EFI_STATUS ScsiCommand::TakeResponse(const ScsiResponseHeader& Header, const Vec
   UINT8 SenseLength = 0;
   if (Data.size() >= sizeof(UINT16) && mRequest.SenseData != nullptr) {
     const UINTN Announced = BigEndian<UINT16>(ReadAt<BigEndian<UINT16>>({Data.data(), Data.size()}).value_or(0));
-    SenseLength = static_cast<UINT8>(std::min<UINTN>({Announced, Data.size() - sizeof(UINT16), mRequest.SenseDataLength}));
+    SenseLength =
+        static_cast<UINT8>(std::min<UINTN>({Announced, Data.size() - sizeof(UINT16), mRequest.SenseDataLength}));
     PlatMemCopy(mRequest.SenseData, Data.data() + sizeof(UINT16), SenseLength);
   }
   mRequest.SenseDataLength = SenseLength;

@@ -161,7 +161,7 @@ EFI_STATUS LoginPhase::TakeResponse(const ReceivedPdu& Response) {
   const auto& Header = Response.As<LoginResponseHeader>();
   if (Header.StatusClass != kStatusClassSuccess)
     return Header.StatusClass == kStatusClassRedirection && !Response.Data.empty() ? Redirect(Response)
-                                                                                    : EFI_PROTOCOL_ERROR;
+                                                                                   : EFI_PROTOCOL_ERROR;
   TRY(CheckResponseHeader(Header));
   TRY(TakeSequenceNumbers(Header));
 
@@ -292,8 +292,8 @@ EFI_STATUS LoginPhase::AdoptOperationalKeys(LoginKeyList& Keys) {
       std::min<UINT32>(Session.MaxOutstandingR2T, TRY(RequiredNumber(Keys.Take("MaxOutstandingR2T"), 1, MAX_UINT16))));
 
   // What the target may say besides, or answer without need.
-  for (const AsciiView Key : {"SessionType", "TargetAlias", "TargetPortalGroupTag", "InitialR2T", "DataPDUInOrder",
-                              "DataSequenceInOrder"})
+  for (const AsciiView Key :
+       {"SessionType", "TargetAlias", "TargetPortalGroupTag", "InitialR2T", "DataPDUInOrder", "DataSequenceInOrder"})
     Keys.Take(Key);
   if (!FirstBurstMatters)
     Keys.Take("FirstBurstLength");

@@ -28,7 +28,9 @@ enum class IscsiOpcode : UINT8 {
 inline constexpr UINT8 kOpcodeMask = 0x3F;
 inline constexpr UINT8 kImmediateBit = 0x40;
 
-constexpr UINT32 PaddedLength(UINT32 Length) { return Length + (kIscsiPadding - Length % kIscsiPadding) % kIscsiPadding; }
+constexpr UINT32 PaddedLength(UINT32 Length) {
+  return Length + (kIscsiPadding - Length % kIscsiPadding) % kIscsiPadding;
+}
 
 // What every PDU has in the same place.
 struct IscsiBasicHeader {

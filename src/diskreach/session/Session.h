@@ -11,8 +11,8 @@ enum class SessionState : UINT8 { Free = 0, LoggedIn = 1, Failed = 2 };
 
 // Where a session runs: set by the port before the first login, never changed after.
 struct IscsiSessionHost {
-  EFI_HANDLE Image = nullptr;        // The driver's, as agent of every open.
-  EFI_HANDLE Controller = nullptr;   // The network controller, with the TCPv4 service binding.
+  EFI_HANDLE Image = nullptr;          // The driver's, as agent of every open.
+  EFI_HANDLE Controller = nullptr;     // The network controller, with the TCPv4 service binding.
   EFI_HANDLE PassThruChild = nullptr;  // Opens the connection's TCP4 protocol by child controller.
 };
 

@@ -1,6 +1,7 @@
 // Logging in: the connection, the stages and their keys, CHAP, the negotiated values, redirection, and the bounds
 // that keep a bad target from holding the port.
 #include "diskreach/session/Exchange.h"
+#include "lib/base/Protocol.h"
 #include "tests/diskreach/session/SessionTest.h"
 #include "tests/support/Hex.h"
 
@@ -84,6 +85,22 @@ TEST_F(Login, RoutesThroughAGateway) {
   EXPECT_EQ(ToHostOrder(mTarget.Gateways[0]), 0x0A0000FEU);
 }
 
+TEST_F(Login, TiesThePassThruChildToTheConnection) {
+  static constexpr EFI_GUID kMarker = "0E5A1F6C-3B2D-4C8E-9F70-112233445566"_guid;
+  static constexpr UINT8 Interface = 0;
+  mSession.Host.PassThruChild = Install(kMarker, &Interface);
+  ASSERT_SUCCESS(EstablishSession(mSession));
+  const auto Openers = OpenersOfProtocol(FirstConnectionTcpChild(mSession), EFI_TCP4_PROTOCOL::Guid);
+  ASSERT_SUCCESS(Openers);
+  const auto ByChild = std::ranges::count_if(*Openers, [&](const EFI_OPEN_PROTOCOL_INFORMATION_ENTRY& Entry) {
+    return Entry.ControllerHandle == mSession.Host.PassThruChild &&
+           Entry.Attributes == EFI_OPEN_PROTOCOL_BY_CHILD_CONTROLLER;
+  });
+  EXPECT_EQ(ByChild, 1);
+  TearDownSession(mSession);
+  gBS->UninstallProtocolInterface(mSession.Host.PassThruChild, &kMarker, const_cast<UINT8*>(&Interface));
+}
+
 TEST_F(Login, AgainAfterTeardownWithTheDefaultsRestored) {
   ASSERT_SUCCESS(EstablishSession(mSession));
   TearDownSession(mSession);
@@ -119,7 +136,8 @@ TEST_F(Login, ChapFailures) {
   } Cases[] = {
       {"mutual", ChapType::Mutual, "initiatorsecret", "target", "targetsecret1", EFI_SUCCESS},
       {"our secret wrong", ChapType::OneWay, "anothersecret", "target", "targetsecret1", EFI_PROTOCOL_ERROR},
-      {"the target's answer wrong", ChapType::Mutual, "initiatorsecret", "target", "wrongsecret1", EFI_SECURITY_VIOLATION},
+      {"the target's answer wrong", ChapType::Mutual, "initiatorsecret", "target", "wrongsecret1",
+       EFI_SECURITY_VIOLATION},
       {"the target's name wrong", ChapType::Mutual, "initiatorsecret", "impostor", "targetsecret1",
        EFI_SECURITY_VIOLATION},
   };
@@ -135,6 +153,15 @@ TEST_F(Login, ChapFailures) {
     TearDownSession(mSession);
     EXPECT_EQ(mTarget.Children(), 0U) << Case.Case;
   }
+}
+
+TEST_F(Login, RefusesAChallengeTooLongToHold) {
+  UseChap(ChapType::OneWay);
+  mGood.Challenge = Octets(1025, 0x11);
+  EXPECT_EQ(EstablishSession(mSession), EFI_PROTOCOL_ERROR);
+  EXPECT_EQ(SentOf(Iscsi::kLoginRequest).size(), 2U) << "no answer to it is sent";
+  mGood.Challenge = Octets(1024, 0x11);
+  EXPECT_SUCCESS(EstablishSession(mSession)) << "the longest that iSCSI allows";
 }
 
 TEST_F(Login, MutualChapSendsAFreshChallenge) {
@@ -218,8 +245,10 @@ TEST_F(Negotiation, AdoptsOrRefusesTheAnswers) {
       {{{"MaxBurstLength", ""}}, EFI_PROTOCOL_ERROR},
       {{{"FirstBurstLength", "4096"}}, EFI_SUCCESS, Adopted(&IscsiSessionState::FirstBurstLength), 4096},
       {{{"FirstBurstLength", ""}}, EFI_PROTOCOL_ERROR},
-      {{{"InitialR2T", "Yes"}, {"ImmediateData", "No"}, {"FirstBurstLength", ""}}, EFI_SUCCESS,
-       Adopted(&IscsiSessionState::FirstBurstLength), 65536},
+      {{{"InitialR2T", "Yes"}, {"ImmediateData", "No"}, {"FirstBurstLength", ""}},
+       EFI_SUCCESS,
+       Adopted(&IscsiSessionState::FirstBurstLength),
+       65536},
       {{{"MaxConnections", "0"}}, EFI_PROTOCOL_ERROR},
       {{{"MaxConnections", "65536"}}, EFI_PROTOCOL_ERROR},
       {{{"DefaultTime2Wait", "0"}}, EFI_SUCCESS, Adopted(&IscsiSessionState::DefaultTime2Wait), 0},
@@ -382,9 +411,8 @@ TEST_F(Login, TextAcrossPartialAnswersIsBounded) {
   // Each continuation carries 8 KiB; together they pass what a step may hold.
   size_t Round = 0;
   mTarget.OnPdu = [&](const SentPdu& Request) {
-    Octets Answer = PduBuilder(Iscsi::kLoginResponse, Iscsi::kContinue)
-                        .Keys({{"TargetAlias", std::string(8000, 'a')}})
-                        .Make();
+    Octets Answer =
+        PduBuilder(Iscsi::kLoginResponse, Iscsi::kContinue).Keys({{"TargetAlias", std::string(8000, 'a')}}).Make();
     std::copy(Request.Header.begin() + 8, Request.Header.begin() + 20, Answer.begin() + 8);
     PutWord(Answer, 24, static_cast<UINT32>(Round++));
     PutWord(Answer, 28, 1);
@@ -437,8 +465,12 @@ TEST(SerialNumbers, FollowRfc1982) {
     UINT32 Expected, Received;
     EFI_STATUS Status;
   } Statuses[] = {
-      {5, 5, EFI_SUCCESS},        {5, 6, EFI_PROTOCOL_ERROR},         {5, 4, EFI_NOT_READY},
-      {0xFFFFFFFF, 0xFFFFFFFF, EFI_SUCCESS}, {0xFFFFFFFF, 0, EFI_PROTOCOL_ERROR}, {0, 0xFFFFFFFF, EFI_NOT_READY},
+      {5, 5, EFI_SUCCESS},
+      {5, 6, EFI_PROTOCOL_ERROR},
+      {5, 4, EFI_NOT_READY},
+      {0xFFFFFFFF, 0xFFFFFFFF, EFI_SUCCESS},
+      {0xFFFFFFFF, 0, EFI_PROTOCOL_ERROR},
+      {0, 0xFFFFFFFF, EFI_NOT_READY},
   };
   for (const auto& Case : Statuses) {
     UINT32 Expected = Case.Expected;
@@ -450,11 +482,11 @@ TEST(SerialNumbers, FollowRfc1982) {
     UINT32 MaxCmdSN, ExpCmdSN;
     UINT32 NewMax, NewExp;
   } Windows[] = {
-      {20, 11, 20, 11},                  // Both ahead: taken.
-      {8, 10, 10, 10},                   // MaxCmdSN = ExpCmdSN - 2: ignored whole.
-      {9, 10, 10, 10},                   // An empty window: ExpCmdSN - 1 is allowed; neither is ahead.
-      {9, 9, 10, 10},                    // Behind: kept.
-      {3, 0xFFFFFFF0, 10, 10},           // MaxCmdSN before ExpCmdSN - 1, across the wrap: ignored.
+      {20, 11, 20, 11},         // Both ahead: taken.
+      {8, 10, 10, 10},          // MaxCmdSN = ExpCmdSN - 2: ignored whole.
+      {9, 10, 10, 10},          // An empty window: ExpCmdSN - 1 is allowed; neither is ahead.
+      {9, 9, 10, 10},           // Behind: kept.
+      {3, 0xFFFFFFF0, 10, 10},  // MaxCmdSN before ExpCmdSN - 1, across the wrap: ignored.
   };
   for (const auto& Case : Windows) {
     IscsiSessionState Session;

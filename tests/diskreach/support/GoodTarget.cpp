@@ -7,8 +7,11 @@
 
 namespace {
 
-constexpr UINT8 kRead10 = 0x28, kWrite10 = 0x2A;
+constexpr UINT8 kInquiry = 0x12, kReadCapacity10 = 0x25, kRead10 = 0x28, kWrite10 = 0x2A;
 constexpr UINT8 kCheckCondition = 2;
+// A direct-access unit: the standard inquiry data, 36 bytes.
+constexpr char kInquiryData[] = "\0\0\5\2\37\0\0\0BRIMWICKDisk            1.0 ";
+static_assert(sizeof(kInquiryData) - 1 == 36);
 
 std::string HexValue(ConstByteSpan Bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -116,9 +119,9 @@ void GoodTarget::TakeLogin(const SentPdu& Request) {
         if (Request.Key("CHAP_I") == "(none)" || Request.Key("CHAP_C") == "(none)")
           return Refuse(Request, 2, 1, "no challenge for the target");
         const UINT8 Identifier = static_cast<UINT8>(std::stoul(Request.Key("CHAP_I")));
-        Answer = {{"CHAP_N", Settings.ReverseName},
-                  {"CHAP_R", HexValue(ChapAnswer(Identifier, Settings.ReverseSecret,
-                                                 FromHexValue(Request.Key("CHAP_C"))))}};
+        Answer = {
+            {"CHAP_N", Settings.ReverseName},
+            {"CHAP_R", HexValue(ChapAnswer(Identifier, Settings.ReverseSecret, FromHexValue(Request.Key("CHAP_C"))))}};
       }
     } else if (mChapAgreed) {
       MayMove = false;
@@ -174,6 +177,8 @@ void GoodTarget::TakeCommand(const SentPdu& Command) {
   if (!IsBlockCommand) {
     if (OnOtherCommand)
       return OnOtherCommand(Command);
+    if (Cdb[0] == kInquiry || Cdb[0] == kReadCapacity10)
+      return Describe(Command);
     return Respond(Command, 0);
   }
   if (Offset + Length > Disk.size())
@@ -227,6 +232,30 @@ void GoodTarget::FinishWrite() {
   const SentPdu Command = *mWrite;
   mWrite.reset();
   Respond(Command, 0);
+}
+
+// The inquiry data and the capacity, as SCSI's primary and block commands lay them out, in one Data-In with the
+// status. What the initiator has room for and does not get is the residual.
+void GoodTarget::Describe(const SentPdu& Command) {
+  constexpr UINT8 kUnderflow = 0x02;
+  Octets Data(std::begin(kInquiryData), std::end(kInquiryData) - 1);
+  if (Command.Header[32] == kReadCapacity10) {
+    Data.assign(8, 0);
+    PutWord(Data, 0, Settings.Blocks - 1);
+    PutWord(Data, 4, Settings.BlockSize);
+  }
+  const UINT32 Room = Command.Word(20);
+  Data.resize(std::min<size_t>(Data.size(), Room));
+  const UINT32 Left = Room - static_cast<UINT32>(Data.size());
+  Send(PduBuilder(Iscsi::kDataIn, static_cast<UINT8>(Iscsi::kFinal | Iscsi::kDataStatus | (Left != 0 ? kUnderflow : 0)))
+           .Word(16, Command.Tag())
+           .Word(20, 0xFFFFFFFF)
+           .Word(24, NextStatSN())
+           .Word(28, ExpCmdSN())
+           .Word(32, MaxCmdSN())
+           .Word(44, Left)
+           .Data(Data)
+           .Make());
 }
 
 void GoodTarget::ServeRead(const SentPdu& Command, UINT64 Offset, UINT32 Length) {

@@ -31,8 +31,7 @@ bool FragmentsAddUp(const Data* Packet) {
 }  // namespace
 
 UINT32 ReadWord(const Octets& Bytes, size_t Offset) {
-  return UINT32{Bytes.at(Offset)} << 24 | Bytes.at(Offset + 1) << 16 | Bytes.at(Offset + 2) << 8 |
-         Bytes.at(Offset + 3);
+  return UINT32{Bytes.at(Offset)} << 24 | Bytes.at(Offset + 1) << 16 | Bytes.at(Offset + 2) << 8 | Bytes.at(Offset + 3);
 }
 
 void PutWord(Octets& Bytes, size_t Offset, UINT32 Value) {

@@ -21,8 +21,8 @@ using KeyList = std::vector<std::pair<std::string, std::string>>;
 // The opcodes and flags that the tests spell out, as RFC 3720 numbers them.
 namespace Iscsi {
 inline constexpr UINT8 kNopOut = 0x00, kScsiCommand = 0x01, kLoginRequest = 0x03, kDataOut = 0x05;
-inline constexpr UINT8 kNopIn = 0x20, kScsiResponse = 0x21, kLoginResponse = 0x23, kTextResponse = 0x24,
-                       kDataIn = 0x25, kLogoutResponse = 0x26, kR2T = 0x31, kAsyncMessage = 0x32, kReject = 0x3F;
+inline constexpr UINT8 kNopIn = 0x20, kScsiResponse = 0x21, kLoginResponse = 0x23, kTextResponse = 0x24, kDataIn = 0x25,
+                       kLogoutResponse = 0x26, kR2T = 0x31, kAsyncMessage = 0x32, kReject = 0x3F;
 inline constexpr UINT8 kFinal = 0x80, kTransit = 0x80, kContinue = 0x40, kDataStatus = 0x01;
 }  // namespace Iscsi
 
@@ -30,7 +30,7 @@ inline constexpr UINT8 kFinal = 0x80, kTransit = 0x80, kContinue = 0x40, kDataSt
 struct SentPdu {
   Octets Header;
   Octets Ahs;
-  Octets Data;  // Without the padding.
+  Octets Data;            // Without the padding.
   size_t Connection = 0;  // Counts the connections from 1.
 
   UINT8 Opcode() const { return Header[0] & 0x3F; }
@@ -160,8 +160,8 @@ class ScriptedTarget : Pinned {
   bool mFinished = false;
 };
 
-// A target that behaves: it logs in with or without CHAP, answers the operational keys, and serves READ(10) and
-// WRITE(10) from a disk in memory with Data-In, immediate, unsolicited and solicited data.
+// A target that behaves: it logs in with or without CHAP, answers the operational keys, INQUIRY and READ CAPACITY(10),
+// and serves READ(10) and WRITE(10) from a disk in memory with Data-In, immediate, unsolicited and solicited data.
 struct GoodTargetSettings {
   std::string Name = "iqn.2026-12.test:disk";
   ChapType Auth = ChapType::None;
@@ -171,11 +171,11 @@ struct GoodTargetSettings {
   std::string ReverseSecret = "targetsecret1";
   // The answers of the operational stage, in order; an empty value leaves the key out.
   KeyList Operational = {
-      {"HeaderDigest", "None"},      {"DataDigest", "None"},          {"ErrorRecoveryLevel", "0"},
-      {"InitialR2T", "No"},          {"ImmediateData", "Yes"},        {"MaxRecvDataSegmentLength", "8192"},
-      {"MaxBurstLength", "262144"},  {"FirstBurstLength", "65536"},   {"MaxConnections", "1"},
-      {"DataPDUInOrder", "Yes"},     {"DataSequenceInOrder", "Yes"},  {"DefaultTime2Wait", "2"},
-      {"DefaultTime2Retain", "20"},  {"MaxOutstandingR2T", "1"},
+      {"HeaderDigest", "None"},     {"DataDigest", "None"},         {"ErrorRecoveryLevel", "0"},
+      {"InitialR2T", "No"},         {"ImmediateData", "Yes"},       {"MaxRecvDataSegmentLength", "8192"},
+      {"MaxBurstLength", "262144"}, {"FirstBurstLength", "65536"},  {"MaxConnections", "1"},
+      {"DataPDUInOrder", "Yes"},    {"DataSequenceInOrder", "Yes"}, {"DefaultTime2Wait", "2"},
+      {"DefaultTime2Retain", "20"}, {"MaxOutstandingR2T", "1"},
   };
   UINT32 BlockSize = 512;
   UINT32 Blocks = 2048;
@@ -218,6 +218,7 @@ class GoodTarget {
   void Refuse(const SentPdu& Request, UINT8 Class, UINT8 Detail, std::string Why);
   void TakeCommand(const SentPdu& Command);
   void TakeDataOut(const SentPdu& Data);
+  void Describe(const SentPdu& Command);
   void ServeRead(const SentPdu& Command, UINT64 Offset, UINT32 Length);
   void AskForMore();
   void FinishWrite();

@@ -1,0 +1,179 @@
+// What one image does, another shows: journeys across the Shell, Frontdesk and the drivers, typed as a user types
+// them, with restarts of the machine between.
+#include <regex>
+
+#include "tests/diskreach/support/ScriptedTarget.h"
+#include "tests/support/Wire.h"
+#include "tests/support/forms/FormPilot.h"
+#include "tests/support/shell/ShellTest.h"
+
+namespace {
+
+constexpr const char* kPort = "MAC:52:54:00:12:34:56";
+
+class Journey : public ShellTest {
+ protected:
+  void SetUp() override { PowerUp(); }
+
+  void TearDown() override {
+    if (HasFailure())
+      std::puts(Term().Rows().c_str());
+    ShellTest::TearDown();
+  }
+
+  // What every power-on has: a network port, the volume, and the firmware with all of its drivers connected.
+  void PowerUp() {
+    AttachPort();
+    AttachVolume();
+    StartEverything();
+  }
+
+  // The user leaves the application that runs, and the machine goes off and on again.
+  void RestartMachine() {
+    ASSERT_FALSE(IsRunning());
+    ASSERT_EQ(Leaks(), "");
+    Restart();
+    PowerUp();
+  }
+
+  virtual void AttachPort() { Attach<Wire>(); }
+
+  void Exit() {
+    Shell("exit");
+    ASSERT_FALSE(IsRunning()) << Term().Rows();
+  }
+
+  // Starts Frontdesk if need be, and follows the rows from its front page.
+  void Go(const std::vector<std::string>& Way) {
+    if (!IsRunning())
+      Start("Frontdesk");
+    for (const std::string& Label : Way)
+      Form.Select(Label);
+  }
+
+  void BackTo(std::string_view Title) {
+    for (int Depth = 0; Depth < 8 && Form.Title() != Title; ++Depth)
+      Form.Back();
+    ASSERT_EQ(Form.Title(), Title);
+  }
+
+  void BackToFrontPage() {
+    for (int Depth = 0; Depth < 8 && !Form.Shows("Select Language"); ++Depth)
+      Form.Back();
+  }
+
+  void LeaveFrontdesk() {
+    BackToFrontPage();
+    Form.Select("Continue");
+    ASSERT_FALSE(IsRunning()) << Term().Rows();
+  }
+
+  // The IPv4 form of the port, from the front page: Configured, Enable DHCP, the address, the mask and the gateway.
+  std::vector<std::string> Ipv4Form() {
+    Go({"Device Manager", "Network Device List", kPort, "IPv4 Network Configuration"});
+    std::vector<std::string> Values;
+    for (const char* const Label : {"Configured", "Enable DHCP", "Local IP Address", "Local NetMask", "Local Gateway"})
+      Values.push_back(Form.Value(Label));
+    BackToFrontPage();
+    return Values;
+  }
+
+  FormPilot Form{*this};
+};
+
+const std::vector<std::string> kStatic = {"[X]", "[ ]", "10.0.0.2", "255.255.255.0", "10.0.0.1"};
+
+TEST_F(Journey, AnAddressSetWithIfconfigIsInTheIpv4FormAndOutlastsARestart) {
+  EXPECT_EQ(Shell("ifconfig -s eth0 static 10.0.0.2 255.255.255.0 10.0.0.1"), "");
+  Exit();
+  EXPECT_EQ(Ipv4Form(), kStatic);
+  LeaveFrontdesk();
+
+  RestartMachine();
+  EXPECT_EQ(Ipv4Form(), kStatic);
+  LeaveFrontdesk();
+  const std::string Listing = Shell("ifconfig -l eth0");
+  EXPECT_TRUE(Listing.contains("policy       : static\n")) << Listing;
+  EXPECT_TRUE(
+      Listing.contains("\nipv4 address : 10.0.0.2\n\nsubnet mask  : 255.255.255.0\n\ndefault gateway: 10.0.0.1\n"))
+      << Listing;
+}
+
+TEST_F(Journey, AnOptionAddedWithBcfgIsBootedFromTheBootManager) {
+  CopyImage("Shell", "tools/shell.efi");
+  EXPECT_EQ(Shell("bcfg boot add 0 fs0:\\tools\\shell.efi \"Brimwick Shell\""),
+            "Target = 0000.\nbcfg: Add Boot0000 as 0\n");
+  Exit();
+
+  RestartMachine();
+  Go({"Boot Manager"});
+  ASSERT_TRUE(Form.Shows("Brimwick Shell")) << Term().Rows();
+  EXPECT_TRUE(Form.HighlightedRow().starts_with("Brimwick Shell")) << Term().Rows();
+  Go({"Brimwick Shell"});
+  EXPECT_TRUE(Term().Rows().contains("UEFI Interactive Shell")) << Term().Rows();
+  const std::string Current = Shell("dmpstore BootCurrent");
+  EXPECT_TRUE(Current.contains("\n  00000000: 00 00 ")) << Current;
+  Shell("exit");
+  EXPECT_EQ(Form.Title(), "Boot Manager");
+  LeaveFrontdesk();
+}
+
+TEST_F(Journey, AVlanAddedInItsFormIsAnInterfaceForIfconfigAndTheDeviceManager) {
+  Go({"Device Manager", "Network Device List", kPort, "VLAN Configuration", "Enter Configuration Menu"});
+  Form.EnterNumber("VLAN ID ", "100");
+  Form.Select("Add VLAN");
+  EXPECT_TRUE(Form.Shows("VLAN ID: 100, Priority:0")) << Term().Rows();
+  BackTo("Device Manager");
+
+  Go({"Network Device List"});
+  EXPECT_TRUE(Form.Shows(kPort) && Form.Shows(std::string(kPort) + "\\0064")) << Term().Rows();
+  Go({std::string(kPort) + "\\0064"});
+  EXPECT_EQ(Form.Title(), std::string("Network Device ") + kPort + "\\0064");
+  EXPECT_TRUE(Form.Shows("IPv4 Network Configuration") && !Form.Shows("VLAN Configuration")) << Term().Rows();
+  LeaveFrontdesk();
+
+  const std::string Listing = Shell("ifconfig -l");
+  EXPECT_TRUE(Listing.contains("name         : eth0\n")) << Listing;
+  EXPECT_TRUE(
+      Listing.contains("name         : eth1\nMedia State  : Media present\npolicy       : static\n"
+                       "mac addr     : 52:54:00:12:34:56\n"))
+      << Listing;
+}
+
+// The port's cable leads to an iSCSI target, which has a disk of 2048 blocks whose first one is signed.
+class IscsiJourney : public Journey {
+ protected:
+  void AttachPort() override {
+    GoodTarget& Target = Keep<GoodTarget>(Keep<ScriptedTarget>(*this));
+    std::ranges::copy(std::string_view("Brimwick"), Target.Disk.begin());
+    Target.Disk[510] = 0x55;
+    Target.Disk[511] = 0xAA;
+  }
+};
+
+TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
+  Go({"Device Manager", "iSCSI Configuration"});
+  Form.EnterText("iSCSI Initiator Name", "iqn.2026-12.test:initiator");
+  Go({"Port 52-54-00-12-34-56", "Enable iSCSI"});
+  Form.EnterText("Initiator IP Address", "10.0.0.2");
+  Form.EnterText("Initiator Subnet Mask", "255.255.255.0");
+  Form.EnterText("Target Name", "iqn.2026-12.test:disk");
+  Form.EnterText("Target IP Address", "10.0.0.1");
+  Form.Select("Save Changes");
+  LeaveFrontdesk();
+
+  RestartMachine();
+  const std::string Maps = Shell("map");
+  std::smatch Disk;
+  ASSERT_TRUE(
+      std::regex_search(Maps, Disk, std::regex("(BLK\\d+): Alias\\(s\\):\n +\\S*/iSCSI\\(iqn.2026-12.test:disk,")))
+      << Maps;
+  const std::string Dump = Shell("dblk " + Disk[1].str() + " 0 1");
+  EXPECT_TRUE(Dump.starts_with("LBA 0000000000000000 Size 00000200 bytes BlkIo ")) << Dump;
+  EXPECT_TRUE(Dump.contains("\n  00000000: 42 72 69 6D 77 69 63 6B-00 00 00 00 00 00 00 00  *Brimwick........*\n"))
+      << Dump;
+  EXPECT_TRUE(Dump.contains("\n  000001F0: 00 00 00 00 00 00 00 00-00 00 00 00 00 00 55 AA  *..............U.*\n"))
+      << Dump;
+}
+
+}  // namespace
