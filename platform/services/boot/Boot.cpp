@@ -49,26 +49,14 @@ EFI_STATUS Boot::StartAll(FileKind Kind) {
   return FirstFailure;
 }
 
-// A driver may make handles as it starts that are no child of the controller being connected: the disk that an iSCSI
-// port logs in to hangs below a TCP connection. So every handle is connected again for as long as new ones appear.
 void Boot::ConnectAll() {
-  constexpr int kMostRounds = 4;
-  UINTN Connected = 0;
-  for (int Round = 0; Round < kMostRounds; ++Round) {
-    UINTN Count = 0;
-    EFI_HANDLE* Handles = nullptr;
-    if (EFI_ERROR(mServices.LocateHandleBuffer(AllHandles, nullptr, nullptr, &Count, &Handles)))
-      return;
-    const bool Grew = Count != Connected;
-    if (Grew) {
-      for (EFI_HANDLE Handle : std::span(Handles, Count))
-        mServices.ConnectController(Handle, nullptr, nullptr, TRUE);
-    }
-    mServices.FreePool(Handles);
-    if (!Grew)
-      return;
-    Connected = Count;
-  }
+  UINTN Count = 0;
+  EFI_HANDLE* Handles = nullptr;
+  if (EFI_ERROR(mServices.LocateHandleBuffer(AllHandles, nullptr, nullptr, &Count, &Handles)))
+    return;
+  for (EFI_HANDLE Handle : std::span(Handles, Count))
+    mServices.ConnectController(Handle, nullptr, nullptr, TRUE);
+  mServices.FreePool(Handles);
 }
 
 EFI_STATUS Boot::Load(std::string_view Name, EFI_HANDLE& Image) {

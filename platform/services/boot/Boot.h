@@ -30,7 +30,6 @@ class Boot {
   // Starts each file of that kind that is present, and returns the first failure. Layers start as drivers.
   EFI_STATUS StartAll(FileKind Kind);
 
-  // Connects every handle, recursively, and then the handles that this made, until no more appear.
   void ConnectAll();
 
   // Name is a row of kFirmwareFiles, such as "Shell". EFI_NOT_FOUND when the file is absent.
