@@ -145,9 +145,7 @@ EFI_STATUS TcpChild::Open(const EFI_TCP4_CONFIG_DATA& Config) {
   mArrived = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&TcpChild::OnArrived>, this));
   mClock = TRY(Event::Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&TcpChild::OnTick>, this));
   TRY(mClock.SetTimer(TimerPeriodic, kTick));
-  mIpReceive = {.Event = mArrived.Get()};
-  TRY(mIp->Receive(mIp.Get(), &mIpReceive));
-  mIsReceiving = true;
+  TRY(PostReceive());
   return InstallPath();
 }
 

@@ -62,6 +62,9 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
 
   // --- What arrives (TcpInput.cpp)
   void OnArrived();
+  // Hands the IP child a fresh receive token; false in mIsReceiving when it was refused.
+  EFI_STATUS PostReceive();
+  void TakeArrival();
   void Accept(const TcpSegment& Segment);
   void AcceptInSynSent(const TcpSegment& Segment);
   bool IsAcceptable(const TcpSegment& Segment) const;

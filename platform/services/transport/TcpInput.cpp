@@ -10,31 +10,45 @@ constexpr UINTN kMostPiecesAhead = 64;
 
 }  // namespace
 
+// A datagram that was waiting is handed over within Receive itself, so its signal comes while this runs. Some firmware
+// drops the signal of an event whose notification is running, so a token that is done at once is taken here, and a
+// signal for a token not yet done is one that this loop has answered already.
 void TcpChild::OnArrived() {
-  mIsReceiving = false;
-  if (mIpReceive.Status == EFI_ABORTED || !mIp)
-    return;
-  if (!EFI_ERROR(mIpReceive.Status) && mIpReceive.Packet.RxData != nullptr) {
-    const EFI_IP4_RECEIVE_DATA& Data = *mIpReceive.Packet.RxData;
-    mScratch.Clear();
-    EFI_STATUS Status = mScratch.Reserve(Data.DataLength);
-    for (const EFI_IP4_FRAGMENT_DATA& Fragment : std::span(Data.FragmentTable, Data.FragmentCount)) {
-      if (!EFI_ERROR(Status))
-        Status = mScratch.AppendAll({static_cast<const UINT8*>(Fragment.FragmentBuffer), Fragment.FragmentLength});
-    }
-    const UINT32 Source = Data.Header != nullptr ? ToHostOrder(Data.Header->SourceAddress) : 0;
-    const UINT32 Destination = Data.Header != nullptr ? ToHostOrder(Data.Header->DestinationAddress) : 0;
-    gBS->SignalEvent(Data.RecycleSignal);
-    if (!EFI_ERROR(Status) && Source == mRemote && Destination == mLocal) {
-      if (const auto Segment = ParseTcpSegment(mScratch, Source, Destination);
-          Segment && Segment->SourcePort == mRemotePort && Segment->DestinationPort == mLocalPort)
-        Accept(*Segment);
-    }
+  while (mIsReceiving && mIpReceive.Status != EFI_NOT_READY) {
+    mIsReceiving = false;
+    if (mIpReceive.Status == EFI_ABORTED || !mIp)
+      return;
+    TakeArrival();
+    // Accept may have reset the child.
+    if (mIp && !mIsReceiving)
+      PostReceive();
   }
-  // Accept may have reset the child.
-  if (mIp && !mIsReceiving) {
-    mIpReceive = {.Event = mArrived.Get()};
-    mIsReceiving = !EFI_ERROR(mIp->Receive(mIp.Get(), &mIpReceive));
+}
+
+EFI_STATUS TcpChild::PostReceive() {
+  mIpReceive = {.Event = mArrived.Get(), .Status = EFI_NOT_READY};
+  const EFI_STATUS Status = mIp->Receive(mIp.Get(), &mIpReceive);
+  mIsReceiving = !EFI_ERROR(Status);
+  return Status;
+}
+
+void TcpChild::TakeArrival() {
+  if (EFI_ERROR(mIpReceive.Status) || mIpReceive.Packet.RxData == nullptr)
+    return;
+  const EFI_IP4_RECEIVE_DATA& Data = *mIpReceive.Packet.RxData;
+  mScratch.Clear();
+  EFI_STATUS Status = mScratch.Reserve(Data.DataLength);
+  for (const EFI_IP4_FRAGMENT_DATA& Fragment : std::span(Data.FragmentTable, Data.FragmentCount)) {
+    if (!EFI_ERROR(Status))
+      Status = mScratch.AppendAll({static_cast<const UINT8*>(Fragment.FragmentBuffer), Fragment.FragmentLength});
+  }
+  const UINT32 Source = Data.Header != nullptr ? ToHostOrder(Data.Header->SourceAddress) : 0;
+  const UINT32 Destination = Data.Header != nullptr ? ToHostOrder(Data.Header->DestinationAddress) : 0;
+  gBS->SignalEvent(Data.RecycleSignal);
+  if (!EFI_ERROR(Status) && Source == mRemote && Destination == mLocal) {
+    if (const auto Segment = ParseTcpSegment(mScratch, Source, Destination);
+        Segment && Segment->SourcePort == mRemotePort && Segment->DestinationPort == mLocalPort)
+      Accept(*Segment);
   }
 }
 
