@@ -31,9 +31,9 @@ void IscsiTarget::Start() {
   mProblem.clear();
   mDaemon = std::make_unique<PeerProcess>(
       std::vector<std::string>{"unshare", "--mount", "--propagation", "private", "sh", "-c",
-                               "mount -t tmpfs tgtd /run && echo '/run is our own' && exec tgtd -f"});
-  if (!mDaemon->WaitForOutput("/run is our own")) {
-    mProblem = "tgtd cannot have a /run of its own: " + Log();
+                               "mount -t tmpfs tgtd /var/run && echo '/var/run is our own' && exec tgtd -f"});
+  if (!mDaemon->WaitForOutput("/var/run is our own")) {
+    mProblem = "tgtd cannot have a /var/run of its own: " + Log();
     return;
   }
 

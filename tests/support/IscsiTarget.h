@@ -3,8 +3,8 @@
 //   const IscsiTarget Target({.Incoming = {{"initiator", "secret-of-12"}}});
 //   REQUIRE_TARGET(Target);
 //
-// tgtd numbers its disks from LUN 1: LUN 0 is the target's own controller. Its management socket lies under /run, so
-// each tgtd has a /run of its own, and tests and benchmarks that run side by side never reach each other's daemon.
+// tgtd numbers its disks from LUN 1: LUN 0 is the target's own controller. Its management socket lies under /var/run,
+// so each tgtd has one of its own, and tests and benchmarks that run side by side never reach each other's daemon.
 #pragma once
 
 #include <cstdint>
