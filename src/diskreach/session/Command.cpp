@@ -278,7 +278,6 @@ EFI_STATUS ScsiCommand::TakeReadyToTransfer(const ReadyToTransferHeader& Header)
   if (Header.InitiatorTaskTag != mTask.InitiatorTaskTag || Header.StatSN != mConnection.ExpStatSN)
     return EFI_PROTOCOL_ERROR;
   TRY(VerifyStatusSequence(mTask.ExpDataSN, Header.R2TSN));
-  AdvanceCommandWindow(mSession, Header.MaxCmdSN, Header.ExpCmdSN);
   const UINT64 Offset = Header.BufferOffset;
   const UINT64 Length = Header.DesiredDataTransferLength;
   // An empty request would leave the target waiting for data that never come.

@@ -206,6 +206,16 @@ TEST_F(Writes, FollowTheNegotiatedKeys) {
   }
 }
 
+TEST_F(Writes, MoveTheWindowOnlyByTheStatuses) {
+  // An R2T's window is not taken: the SCSI Response after it says where the window stands.
+  SpoilNth(Iscsi::kR2T, 0, [](Octets& Pdu) { PutWord(Pdu, 32, ReadWord(Pdu, 32) + 1000); });
+  Request Write(Cdb10(kWrite10, 0, 100), EFI_EXT_SCSI_DATA_DIRECTION_WRITE, 0, Pattern(100000));
+  ASSERT_SUCCESS(Run(Write));
+  ASSERT_EQ(SentOf(Iscsi::kDataOut).size(), 12U) << "the R2Ts were answered";
+  EXPECT_EQ(mSession.MaxCmdSN, mGood.MaxCmdSN());
+  EXPECT_EQ(mSession.ExpCmdSN, mGood.ExpCmdSN());
+}
+
 TEST_F(Writes, RefuseABadReadyToTransfer) {
   const auto SetWord = [](size_t Offset, UINT32 Value) { return [=](Octets& Pdu) { PutWord(Pdu, Offset, Value); }; };
   const struct {
