@@ -107,6 +107,9 @@ TEST_F(Commands, ReadIntoTheCallersBuffer) {
   EXPECT_EQ(Sent[0].Word(20), 4096U) << "the expected length";
   EXPECT_EQ(Octets(Sent[0].Header.begin() + 32, Sent[0].Header.begin() + 42), Cdb10(kRead10, 2, 8));
   EXPECT_TRUE(Sent[0].Data.empty());
+  // The whole header: the task tag and CmdSN that follow the login's, and the ExpStatSN after its two answers.
+  EXPECT_EQ(Sent[0].Header, FromHex("01C1 0000 00 000000 0001000000000000 00000001 00001000 00000001 00001002"
+                                    "2800 00000002 00 0008 00 000000000000"));
   for (size_t Index = 1; Index < Sent.size(); ++Index) {
     EXPECT_EQ(Sent[Index].Word(24), Sent[0].Word(24) + Index) << "CmdSN";
     EXPECT_NE(Sent[Index].Tag(), Sent[Index - 1].Tag()) << "a task tag of its own";
@@ -172,6 +175,11 @@ TEST_F(Writes, SendImmediateThenUnsolicitedThenSolicitedData) {
     Offset += static_cast<UINT32>(Pdu.Data.size());
   }
   EXPECT_EQ(Offset, 100000U);
+  // The first unsolicited and the first solicited PDU, whole.
+  EXPECT_EQ(Out[0].Header, FromHex("0500 0000 00 002000 0000000000000000 00000001 FFFFFFFF 00000000 00001002"
+                                   "00000000 00000000 00002000 00000000"));
+  EXPECT_EQ(Out[7].Header, FromHex("0500 0000 00 002000 0001000000000000 00000001 00000100 00000000 00001002"
+                                   "00000000 00000000 00010000 00000000"));
 }
 
 TEST_F(Writes, FollowTheNegotiatedKeys) {

@@ -41,6 +41,10 @@ TEST_F(Login, WithoutChapGoesThroughBothStages) {
   ASSERT_EQ(Requests.size(), 2U);
   const SentPdu& First = Requests[0];
   EXPECT_EQ(First.Header[0], 0x43);
+  // Opcode and flags, the versions, no AHS, 109 bytes of keys, the ISID, TSIH 0, task tag 1, CID 1, CmdSN 1,
+  // ExpStatSN 0, and the reserved bytes as zeros.
+  EXPECT_EQ(First.Header, FromHex("4381 0000 00 00006D 80123456789A 0000 00000001 0001 0000 00000001 00000000"
+                                  "00000000 00000000 00000000 00000000"));
   EXPECT_EQ(First.Flags(), 0x81) << "T, from the security stage to the operational one";
   EXPECT_EQ(Octets(First.Header.begin() + 8, First.Header.begin() + 14), FromHex("801234 56789A"));
   EXPECT_EQ(First.Word(20) >> 16, 1U) << "CID";
