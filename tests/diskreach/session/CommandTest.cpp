@@ -477,6 +477,14 @@ TEST_F(Commands, EndWithTheConnection) {
   EXPECT_GE(Now() - Start, 2s) << "twice the request's time";
   EXPECT_LT(Now() - Start, 3s);
 
+  // A target that takes nothing in holds the command no longer than one that does not answer.
+  mTarget.Stalled = true;
+  const Duration Stalled = Now();
+  EXPECT_EQ(Run(Ask), EFI_TIMEOUT);
+  EXPECT_GE(Now() - Stalled, 2s);
+  EXPECT_LT(Now() - Stalled, 3s);
+  mTarget.Stalled = false;
+
   mGood.OnOtherCommand = [&](const SentPdu&) { mTarget.Finish(); };
   Ask.Packet.Timeout = 0;
   EXPECT_EQ(Run(Ask), EFI_CONNECTION_FIN);

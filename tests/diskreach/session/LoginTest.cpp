@@ -411,6 +411,15 @@ TEST_F(Login, IsBoundedInTimeRoundsAndText) {
   }
 }
 
+TEST_F(Login, GivesUpOnATargetThatTakesNothingIn) {
+  mTarget.Stalled = true;
+  const Duration Start = Now();
+  EXPECT_EQ(EstablishSession(mSession), EFI_TIMEOUT);
+  EXPECT_GE(Now() - Start, 30s);
+  EXPECT_LE(Now() - Start, 31s);
+  EXPECT_EQ(mTarget.Children(), 0U);
+}
+
 TEST_F(Login, TextAcrossPartialAnswersIsBounded) {
   // Each continuation carries 8 KiB; together they pass what a step may hold.
   size_t Round = 0;
