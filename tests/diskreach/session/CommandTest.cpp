@@ -455,6 +455,58 @@ TEST_F(Commands, SortOutThePdusBetween) {
   }
 }
 
+TEST_F(Commands, UseOnlyTheBuffersOfTheirDirection) {
+  // A read never sends from the out buffer, whatever its length says.
+  Request Read = FourKiB();
+  const Octets Private = Pattern(512);
+  Read.Packet.OutDataBuffer = Private.data();
+  Read.Packet.OutTransferLength = 512;
+  ASSERT_SUCCESS(Run(Read));
+  const SentPdu ReadCommand = SentOf(Iscsi::kScsiCommand).at(0);
+  EXPECT_TRUE(ReadCommand.Data.empty());
+  EXPECT_EQ(ReadCommand.Word(20), 4096U);
+  EXPECT_TRUE(SentOf(Iscsi::kDataOut).empty());
+
+  // A write takes no data into its in buffer.
+  SpoilNth(Iscsi::kScsiResponse, 0, [&](Octets& Pdu) {
+    const Octets DataIn =
+        PduBuilder(Iscsi::kDataIn).Word(16, ReadWord(Pdu, 16)).Word(20, 0xFFFFFFFF).Data(Octets(16, 0x11)).Make();
+    Pdu.insert(Pdu.begin(), DataIn.begin(), DataIn.end());
+  });
+  Request Write(Cdb10(kWrite10, 0, 1), EFI_EXT_SCSI_DATA_DIRECTION_WRITE, 64, Pattern(512));
+  EXPECT_EQ(Run(Write), EFI_PROTOCOL_ERROR);
+  EXPECT_TRUE(Write.GuardsHold(0));
+  EXPECT_EQ(SentOf(Iscsi::kScsiCommand).at(1).Flags() & 0x60, 0x20) << "W alone";
+
+  TearDownSession(mSession);
+  SetSessionDefaults(mSession);
+  ASSERT_SUCCESS(EstablishSession(mSession));
+  mTarget.Sent.clear();
+  const struct {
+    const char* Case;
+    std::function<void(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET&)> Spoil;
+  } Cases[] = {
+      {"an unknown direction", [](auto& Packet) { Packet.DataDirection = 3; }},
+      {"no CDB", [](auto& Packet) { Packet.Cdb = nullptr; }},
+      {"an empty CDB", [](auto& Packet) { Packet.CdbLength = 0; }},
+      {"a read without its buffer", [](auto& Packet) { Packet.InDataBuffer = nullptr; }},
+      {"a write without its buffer",
+       [](auto& Packet) {
+         Packet.DataDirection = EFI_EXT_SCSI_DATA_DIRECTION_WRITE;
+         Packet.OutDataBuffer = nullptr;
+         Packet.OutTransferLength = 512;
+       }},
+  };
+  for (const auto& Case : Cases) {
+    Request Bad = FourKiB();
+    Case.Spoil(Bad.Packet);
+    EXPECT_EQ(Run(Bad), EFI_INVALID_PARAMETER) << Case.Case;
+  }
+  EXPECT_TRUE(mTarget.Sent.empty()) << "nothing is sent for a request that cannot be carried";
+  Request Good = FourKiB();
+  EXPECT_SUCCESS(Run(Good)) << "and the session goes on";
+}
+
 TEST_F(Commands, WaitForAnOpenWindowAndRefuseAStatusTwice) {
   mSession.MaxCmdSN = mSession.CmdSN - 1;
   Request Read = FourKiB();
