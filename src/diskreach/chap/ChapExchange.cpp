@@ -38,7 +38,7 @@ ChapExchange::~ChapExchange() {
   WipeBytes(mResponse);
 }
 
-EFI_STATUS ChapExchange::ComposeKeys(KeyWriter Append, bool& Transit) {
+EFI_STATUS ChapExchange::ComposeChapKeys(KeyWriter Append, bool& Transit) {
   Transit = false;
   switch (mStep) {
     case kInitial:

@@ -23,7 +23,7 @@ class Exchange : public MachineTest {
       Sent.emplace_back(Key, Value);
       return EFI_SUCCESS;
     };
-    EXPECT_EQ(mChap.ComposeKeys(Append, Transit), Expected);
+    EXPECT_EQ(mChap.ComposeChapKeys(Append, Transit), Expected);
     return Sent;
   }
 
@@ -65,9 +65,9 @@ class Exchange : public MachineTest {
   static void AgreeOnChap(ChapExchange& Chap) {
     bool Transit;
     const auto Ignore = [](AsciiView, AsciiView) { return EFI_SUCCESS; };
-    Chap.ComposeKeys(Ignore, Transit);
+    Chap.ComposeChapKeys(Ignore, Transit);
     EXPECT_SUCCESS(Check(Chap, {{"TargetPortalGroupTag", "1"}, {"AuthMethod", "CHAP"}}));
-    Chap.ComposeKeys(Ignore, Transit);
+    Chap.ComposeChapKeys(Ignore, Transit);
   }
 
   static std::string Value(const Keys& Sent, AsciiView Key) { return std::string(Find(Sent, Key).value_or("(none)")); }
@@ -193,7 +193,7 @@ TEST_F(MutualChap, EachLoginHasAChallengeOfItsOwn) {
     EXPECT_SUCCESS(Check(Chap, {{"CHAP_A", "5"}, {"CHAP_I", "7"}, {"CHAP_C", "0x01"}}));
     std::string Challenge;
     bool Transit;
-    Chap.ComposeKeys(
+    Chap.ComposeChapKeys(
         [&](AsciiView Key, AsciiView Text) {
           if (Key == "CHAP_C")
             Challenge = Text;
