@@ -420,6 +420,17 @@ TEST_F(Login, GivesUpOnATargetThatTakesNothingIn) {
   EXPECT_EQ(mTarget.Children(), 0U);
 }
 
+TEST_F(Login, DoesNotBelieveATcpDriverThatMiscounts) {
+  // One that delivers nothing would be asked again for ever; one that claims more would run past the header.
+  const std::function<UINT32(UINT32)> Claims[] = {[](UINT32) { return 0U; },
+                                                  [](UINT32 Delivered) { return Delivered + 1; }};
+  for (const auto& Claim : Claims) {
+    mTarget.Claim = Claim;
+    EXPECT_EQ(EstablishSession(mSession), EFI_DEVICE_ERROR);
+    EXPECT_EQ(mTarget.Children(), 0U);
+  }
+}
+
 TEST_F(Login, TextAcrossPartialAnswersIsBounded) {
   // Each continuation carries 8 KiB; together they pass what a step may hold.
   size_t Round = 0;

@@ -292,7 +292,7 @@ void ScriptedTcp::Deliver() {
       Fragment.FragmentLength = Part;
       Length += Part;
     }
-    Data.DataLength = Length;
+    Data.DataLength = Target.Claim(Length);
     Complete(Token->CompletionToken, EFI_SUCCESS);
   }
   if (Target.mOutbound.empty() && Target.mFinished)

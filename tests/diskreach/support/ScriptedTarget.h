@@ -136,6 +136,8 @@ class ScriptedTarget : Pinned {
   void Reset();
   // While set, the target takes nothing in: transmits stay pending until they are cancelled or the connection goes.
   bool Stalled = false;
+  // The length that a completed receive claims, given what it really holds: a TCP driver that miscounts.
+  std::function<UINT32(UINT32 Delivered)> Claim = [](UINT32 Delivered) { return Delivered; };
 
   // --- What a test looks at
 
