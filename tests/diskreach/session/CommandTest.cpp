@@ -507,6 +507,18 @@ TEST_F(Commands, UseOnlyTheBuffersOfTheirDirection) {
   EXPECT_SUCCESS(Run(Good)) << "and the session goes on";
 }
 
+TEST_F(Commands, NeverUseTheReservedTaskTag) {
+  mSession.InitiatorTaskTag = 0xFFFFFFFE;
+  for (int Count = 0; Count < 2; ++Count) {
+    Request Read = FourKiB();
+    ASSERT_SUCCESS(Run(Read));
+  }
+  const std::vector<SentPdu> Sent = SentOf(Iscsi::kScsiCommand);
+  ASSERT_EQ(Sent.size(), 2U);
+  EXPECT_EQ(Sent[0].Tag(), 0xFFFFFFFEU);
+  EXPECT_EQ(Sent[1].Tag(), 0U) << "0xFFFFFFFF stands for no task";
+}
+
 TEST_F(Commands, WaitForAnOpenWindowAndRefuseAStatusTwice) {
   mSession.MaxCmdSN = mSession.CmdSN - 1;
   Request Read = FourKiB();
