@@ -304,6 +304,7 @@ TEST_F(Redirection, FollowsTheFirstUsableAddress) {
       {{{"TargetAddress", "10.0.1.7,2"}, {"TargetAddress", "10.0.1.8:3262"}}, EFI_MEDIA_CHANGED, 0x0A000108, 3262},
       {{{"TargetAddress", "disk.example:3260"}}, EFI_NOT_FOUND},
       {{{"TargetAddress", "10.0.1.7:65536"}}, EFI_NOT_FOUND},
+      {{{"TargetAddress", "10.0.1.7:0"}}, EFI_NOT_FOUND},  // No connection can be made to it.
       {{{"TargetAddress", "10.0.1.7:"}}, EFI_NOT_FOUND},
       {{{"TargetAddress", "10.0.1"}}, EFI_NOT_FOUND},
       {{{"TargetAddress", "10.0.1.700"}}, EFI_NOT_FOUND},
