@@ -38,7 +38,7 @@ ChapExchange::~ChapExchange() {
   WipeBytes(mResponse);
 }
 
-EFI_STATUS ChapExchange::ComposeKeys(KeyWriter Append, bool& Transit) {
+EFI_STATUS ChapExchange::ComposeChapKeys(KeyWriter Append, bool& Transit) {
   Transit = false;
   switch (mStep) {
     case kInitial:
@@ -120,11 +120,13 @@ EFI_STATUS ChapExchange::CheckTargetAnswer(KeyReader Take) {
   const std::optional<AsciiView> Answer = Take("CHAP_R");
   if (!Name || !Answer)
     return EFI_PROTOCOL_ERROR;
+  // One longer than a digest is refused; a shorter one is simply not the answer.
   Md5Digest Given{};
-  if (DecodeHexValue(*Answer, Given) != kMd5DigestSize)
+  const Result<UINTN> Length = DecodeHexValue(*Answer, Given);
+  if (!Length)
     return EFI_PROTOCOL_ERROR;
   const Md5Digest Expected = TRY(ComputeChapDigest(mOutChapId, BytesOfText(mCredentials.ReverseSecret), mOutChallenge));
-  if (*Name != mCredentials.ReverseName || !SameDigest(Given, Expected))
+  if (*Length != kMd5DigestSize || *Name != mCredentials.ReverseName || !SameDigest(Given, Expected))
     return EFI_SECURITY_VIOLATION;
   return EFI_SUCCESS;
 }

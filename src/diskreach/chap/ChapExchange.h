@@ -34,7 +34,7 @@ class ChapExchange {
 
   // The keys of the current step. Transit tells whether the request is to carry the T bit. A step with nothing to
   // send is EFI_PROTOCOL_ERROR.
-  EFI_STATUS ComposeKeys(KeyWriter Append, bool& Transit);
+  EFI_STATUS ComposeChapKeys(KeyWriter Append, bool& Transit);
 
   // Checks the answer to the current step (one without the C bit). At the first step it gives the target portal
   // group tag. Missing or wrong keys are EFI_PROTOCOL_ERROR; a target that fails mutual CHAP is

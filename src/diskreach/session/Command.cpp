@@ -62,7 +62,7 @@ class ScsiCommand {
 
  private:
   EFI_STATUS SendCommand();
-  EFI_STATUS SendDataOut(UINT32 Offset, UINT32 Length);
+  EFI_STATUS AnswerReadyToTransfer(UINT32 Offset, UINT32 Length);
   EFI_STATUS Dispatch(const ReceivedPdu& Pdu);
   EFI_STATUS TakeNopIn(const NopInHeader& Header);
   EFI_STATUS TakeResponse(const ScsiResponseHeader& Header, const Vector<UINT8>& Data);
@@ -164,18 +164,18 @@ EFI_STATUS ScsiCommand::SendCommand() {
     Header.Flags |= kFinalBit;
 
   const ConstByteSpan Pieces[] = {BytesOf(Header), {Ahs, AhsSize}, mOut.first(Immediate), Padding(Immediate)};
-  TRY(mConnection.Channel.Send(Pieces, ArmTimeout()));
+  TRY(mConnection.Channel.SendOnTcpConnection(Pieces, ArmTimeout()));
 
   // Unsolicited data follow up to the first burst, unless the target wants to ask for all of it.
   if (mSession.InitialR2T || Immediate >= mSession.FirstBurstLength || Immediate >= mOut.size())
     return EFI_SUCCESS;
   const UINT32 Unsolicited = std::min(static_cast<UINT32>(mOut.size()), mSession.FirstBurstLength) - Immediate;
   mTask.TargetTransferTag = kReservedTag;
-  return SendDataOut(Immediate, Unsolicited);
+  return AnswerReadyToTransfer(Immediate, Unsolicited);
 }
 
 // One Data-Out sequence, in PDUs of at most what the target takes at a time.
-EFI_STATUS ScsiCommand::SendDataOut(UINT32 Offset, UINT32 Length) {
+EFI_STATUS ScsiCommand::AnswerReadyToTransfer(UINT32 Offset, UINT32 Length) {
   const UINT32 Most = mConnection.TargetMaxRecvDataSegmentLength;
   for (UINT32 DataSN = 0; Length != 0; ++DataSN) {
     const UINT32 Piece = std::min(Length, Most);
@@ -190,7 +190,7 @@ EFI_STATUS ScsiCommand::SendDataOut(UINT32 Offset, UINT32 Length) {
     Header.DataSN = DataSN;
     Header.BufferOffset = Offset;
     const ConstByteSpan Pieces[] = {BytesOf(Header), mOut.subspan(Offset, Piece), Padding(Piece)};
-    TRY(mConnection.Channel.Send(Pieces, ArmTimeout()));
+    TRY(mConnection.Channel.SendOnTcpConnection(Pieces, ArmTimeout()));
     Offset += Piece;
     Length -= Piece;
   }
@@ -278,14 +278,13 @@ EFI_STATUS ScsiCommand::TakeReadyToTransfer(const ReadyToTransferHeader& Header)
   if (Header.InitiatorTaskTag != mTask.InitiatorTaskTag || Header.StatSN != mConnection.ExpStatSN)
     return EFI_PROTOCOL_ERROR;
   TRY(VerifyStatusSequence(mTask.ExpDataSN, Header.R2TSN));
-  AdvanceCommandWindow(mSession, Header.MaxCmdSN, Header.ExpCmdSN);
   const UINT64 Offset = Header.BufferOffset;
   const UINT64 Length = Header.DesiredDataTransferLength;
   // An empty request would leave the target waiting for data that never come.
   if (Length == 0 || Offset + Length > mOut.size() || Length > mSession.MaxBurstLength)
     return EFI_PROTOCOL_ERROR;
   mTask.TargetTransferTag = Header.TargetTransferTag;
-  return SendDataOut(static_cast<UINT32>(Offset), static_cast<UINT32>(Length));
+  return AnswerReadyToTransfer(static_cast<UINT32>(Offset), static_cast<UINT32>(Length));
 }
 
 bool IsUsable(const EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Request) {
@@ -302,7 +301,7 @@ bool IsUsable(const EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Request) {
 
 EFI_STATUS ReadIscsiPdu(IscsiConnectionState& Connection, ReceivedPdu& Pdu, ByteSpan InBuffer, const Event* Timeout) {
   IscsiTcpChannel& Channel = Connection.Channel;
-  TRY(Channel.Receive(BytesOf(Pdu.Header), Timeout));
+  TRY(Channel.ReceiveOnTcpConnection(BytesOf(Pdu.Header), Timeout));
   const UINT32 Length = Pdu.Header.DataSegmentLength;
   if (Length == 0)
     return EFI_SUCCESS;
@@ -315,14 +314,14 @@ EFI_STATUS ReadIscsiPdu(IscsiConnectionState& Connection, ReceivedPdu& Pdu, Byte
     const UINT64 Offset = Pdu.As<DataInHeader>().BufferOffset;
     if (Offset + Length > InBuffer.size())
       return EFI_PROTOCOL_ERROR;
-    TRY(Channel.Receive(InBuffer.subspan(Offset, Length), Timeout));
-    return Channel.Receive(PaddingBytes, Timeout);
+    TRY(Channel.ReceiveOnTcpConnection(InBuffer.subspan(Offset, Length), Timeout));
+    return Channel.ReceiveOnTcpConnection(PaddingBytes, Timeout);
   }
   if (!HoldsData(Code))
     return EFI_PROTOCOL_ERROR;
   TRY(Pdu.Data.Resize(Length));
-  TRY(Channel.Receive({Pdu.Data.data(), Pdu.Data.size()}, Timeout));
-  return Channel.Receive(PaddingBytes, Timeout);
+  TRY(Channel.ReceiveOnTcpConnection({Pdu.Data.data(), Pdu.Data.size()}, Timeout));
+  return Channel.ReceiveOnTcpConnection(PaddingBytes, Timeout);
 }
 
 EFI_STATUS RunScsiCommand(IscsiSessionState& Session, UINT64 Lun, EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Request) {

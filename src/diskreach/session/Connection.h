@@ -56,14 +56,14 @@ class IscsiTcpChannel : Pinned {
   EFI_STATUS Connect(const Event& Timeout);
 
   // Sends the pieces, in order, as one run of bytes; empty ones are left out.
-  EFI_STATUS Send(std::span<const ConstByteSpan> Pieces, const Event* Timeout = nullptr);
+  EFI_STATUS SendOnTcpConnection(std::span<const ConstByteSpan> Pieces, const Event* Timeout = nullptr);
 
   // Fills Into from the connection. When Timeout fires first the pending receive is cancelled and the answer is
   // EFI_TIMEOUT; the connection stays open. The caller arms the timer.
-  EFI_STATUS Receive(ByteSpan Into, const Event* Timeout);
+  EFI_STATUS ReceiveOnTcpConnection(ByteSpan Into, const Event* Timeout);
 
   // Aborts the TCP connection.
-  void Shut();
+  void ShutTcpConnection();
 
   EFI_HANDLE ChildHandle() const { return mTcp.Handle(); }
 

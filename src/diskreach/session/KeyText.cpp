@@ -3,7 +3,7 @@
 
 #include "lib/base/Strings.h"
 
-Result<LoginKeyList> LoginKeyList::Split(AsciiView Text) {
+Result<LoginKeyList> LoginKeyList::SplitTextSegment(AsciiView Text) {
   LoginKeyList List;
   while (!Text.empty()) {
     AsciiView Entry = TakeUntil(Text, '\0');
@@ -15,7 +15,7 @@ Result<LoginKeyList> LoginKeyList::Split(AsciiView Text) {
   return List;
 }
 
-std::optional<AsciiView> LoginKeyList::Take(AsciiView Key) {
+std::optional<AsciiView> LoginKeyList::TakeKeyValue(AsciiView Key) {
   for (UINTN Index = 0; Index < mPairs.size(); ++Index) {
     if (mPairs[Index].Key == Key) {
       const AsciiView Value = mPairs[Index].Value;

@@ -15,10 +15,10 @@ struct LoginKeyPair {
 class LoginKeyList {
  public:
   // An entry without "=" is EFI_PROTOCOL_ERROR. The last entry may lack its NUL.
-  static Result<LoginKeyList> Split(AsciiView Text);
+  static Result<LoginKeyList> SplitTextSegment(AsciiView Text);
 
   // The value of the first entry whose key is exactly Key, which leaves the list.
-  std::optional<AsciiView> Take(AsciiView Key);
+  std::optional<AsciiView> TakeKeyValue(AsciiView Key);
 
   bool empty() const { return mPairs.empty(); }
 

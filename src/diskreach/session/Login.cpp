@@ -94,7 +94,7 @@ class LoginPhase {
   IscsiSessionState& mSession;
   ChapExchange mChap;
   // The data segments of the responses of one negotiation step.
-  Vector<UINT8> mStepText;
+  Vector<UINT8> mRspQue;
 };
 
 EFI_STATUS LoginPhase::Run() {
@@ -106,7 +106,7 @@ EFI_STATUS LoginPhase::Run() {
       TRY(ComposeRequest(Request));
     mConnection.TransitSent = Request.Transit();
     const ConstByteSpan Bytes = Request.Bytes();
-    TRY(mConnection.Channel.Send({&Bytes, 1}, &mConnection.Timeout));
+    TRY(mConnection.Channel.SendOnTcpConnection({&Bytes, 1}, &mConnection.Timeout));
     ReceivedPdu Response;
     TRY(ReadIscsiPdu(mConnection, Response, {}, &mConnection.Timeout));
     TRY(TakeResponse(Response));
@@ -118,7 +118,7 @@ EFI_STATUS LoginPhase::ComposeRequest(LoginRequest& Request) {
   switch (mConnection.CurrentStage) {
     case kSecurityStage: {
       bool Transit = false;
-      if (EFI_ERROR(mChap.ComposeKeys(
+      if (EFI_ERROR(mChap.ComposeChapKeys(
               [&](AsciiView Key, AsciiView Value) { return Request.AppendKeyValue(Key, Value); }, Transit)))
         return EFI_DEVICE_ERROR;
       if (Transit)
@@ -165,15 +165,15 @@ EFI_STATUS LoginPhase::TakeResponse(const ReceivedPdu& Response) {
   TRY(CheckResponseHeader(Header));
   TRY(TakeSequenceNumbers(Header));
 
-  if (Response.Data.size() > kMostStepText - mStepText.size())
+  if (Response.Data.size() > kMostStepText - mRspQue.size())
     return EFI_PROTOCOL_ERROR;
-  TRY(mStepText.AppendAll(Response.Data));
+  TRY(mRspQue.AppendAll(Response.Data));
   mConnection.PartialResponse = (Header.Flags & kLoginContinue) != 0;
   if (mConnection.PartialResponse)
     return EFI_SUCCESS;  // An empty request asks for the rest.
 
   const EFI_STATUS Checked = CheckKeys();
-  mStepText.Clear();
+  mRspQue.Clear();
   TRY(Checked);
   if ((Header.Flags & kLoginTransit) == 0)
     return EFI_SUCCESS;
@@ -215,13 +215,13 @@ EFI_STATUS LoginPhase::TakeSequenceNumbers(const LoginResponseHeader& Header) {
 }
 
 EFI_STATUS LoginPhase::CheckKeys() {
-  const AsciiView Text(reinterpret_cast<const CHAR8*>(mStepText.data()), mStepText.size());
-  LoginKeyList Keys = TRY(LoginKeyList::Split(Text));
+  const AsciiView Text(reinterpret_cast<const CHAR8*>(mRspQue.data()), mRspQue.size());
+  LoginKeyList Keys = TRY(LoginKeyList::SplitTextSegment(Text));
   switch (mConnection.CurrentStage) {
     case kSecurityStage: {
       const bool First = mChap.CurrentStep() == ChapExchange::kInitial;
       UINT16 Tag = 0;
-      TRY(mChap.CheckAnswer([&](AsciiView Key) { return Keys.Take(Key); }, Tag));
+      TRY(mChap.CheckAnswer([&](AsciiView Key) { return Keys.TakeKeyValue(Key); }, Tag));
       if (First)
         mSession.TargetPortalGroupTag = Tag;
       return EFI_SUCCESS;
@@ -265,38 +265,39 @@ EFI_STATUS AdoptTime(std::optional<AsciiView> Answer, UINT32& Value, Pick Rule) 
 
 EFI_STATUS LoginPhase::AdoptOperationalKeys(LoginKeyList& Keys) {
   IscsiSessionState& Session = mSession;
-  TRY(AdoptDigest(Keys.Take("HeaderDigest"), mConnection.HeaderDigest));
-  TRY(AdoptDigest(Keys.Take("DataDigest"), mConnection.DataDigest));
+  TRY(AdoptDigest(Keys.TakeKeyValue("HeaderDigest"), mConnection.HeaderDigest));
+  TRY(AdoptDigest(Keys.TakeKeyValue("DataDigest"), mConnection.DataDigest));
   Session.ErrorRecoveryLevel =
-      std::min<UINT32>(Session.ErrorRecoveryLevel, TRY(RequiredNumber(Keys.Take("ErrorRecoveryLevel"), 0, 2)));
-  TRY(AdoptEither(Keys.Take("InitialR2T"), Session.InitialR2T));
-  const std::optional<AsciiView> Immediate = Keys.Take("ImmediateData");
+      std::min<UINT32>(Session.ErrorRecoveryLevel, TRY(RequiredNumber(Keys.TakeKeyValue("ErrorRecoveryLevel"), 0, 2)));
+  TRY(AdoptEither(Keys.TakeKeyValue("InitialR2T"), Session.InitialR2T));
+  const std::optional<AsciiView> Immediate = Keys.TakeKeyValue("ImmediateData");
   if (!Immediate)
     return EFI_PROTOCOL_ERROR;
   Session.ImmediateData = Session.ImmediateData && *Immediate == "Yes";
   // A target that takes fewer than 512 bytes at a time would have Data-Out sequences that never end.
-  if (const std::optional<AsciiView> Length = Keys.Take("MaxRecvDataSegmentLength"))
+  if (const std::optional<AsciiView> Length = Keys.TakeKeyValue("MaxRecvDataSegmentLength"))
     mConnection.TargetMaxRecvDataSegmentLength =
         TRY(RequiredNumber(Length, kLeastRecvDataSegmentLength, kMostRecvDataSegmentLength));
-  Session.MaxBurstLength = std::min(Session.MaxBurstLength, TRY(RequiredNumber(Keys.Take("MaxBurstLength"))));
+  Session.MaxBurstLength = std::min(Session.MaxBurstLength, TRY(RequiredNumber(Keys.TakeKeyValue("MaxBurstLength"))));
   const bool FirstBurstMatters = !Session.InitialR2T || Session.ImmediateData;
   if (FirstBurstMatters)
-    Session.FirstBurstLength = std::min(Session.FirstBurstLength, TRY(RequiredNumber(Keys.Take("FirstBurstLength"))));
+    Session.FirstBurstLength =
+        std::min(Session.FirstBurstLength, TRY(RequiredNumber(Keys.TakeKeyValue("FirstBurstLength"))));
   Session.MaxConnections =
-      std::min(Session.MaxConnections, TRY(RequiredNumber(Keys.Take("MaxConnections"), 1, MAX_UINT16)));
-  TRY(AdoptEither(Keys.Take("DataPDUInOrder"), Session.DataPDUInOrder));
-  TRY(AdoptEither(Keys.Take("DataSequenceInOrder"), Session.DataSequenceInOrder));
-  TRY(AdoptTime(Keys.Take("DefaultTime2Wait"), Session.DefaultTime2Wait, Pick::Larger));
-  TRY(AdoptTime(Keys.Take("DefaultTime2Retain"), Session.DefaultTime2Retain, Pick::Smaller));
-  Session.MaxOutstandingR2T = static_cast<UINT16>(
-      std::min<UINT32>(Session.MaxOutstandingR2T, TRY(RequiredNumber(Keys.Take("MaxOutstandingR2T"), 1, MAX_UINT16))));
+      std::min(Session.MaxConnections, TRY(RequiredNumber(Keys.TakeKeyValue("MaxConnections"), 1, MAX_UINT16)));
+  TRY(AdoptEither(Keys.TakeKeyValue("DataPDUInOrder"), Session.DataPDUInOrder));
+  TRY(AdoptEither(Keys.TakeKeyValue("DataSequenceInOrder"), Session.DataSequenceInOrder));
+  TRY(AdoptTime(Keys.TakeKeyValue("DefaultTime2Wait"), Session.DefaultTime2Wait, Pick::Larger));
+  TRY(AdoptTime(Keys.TakeKeyValue("DefaultTime2Retain"), Session.DefaultTime2Retain, Pick::Smaller));
+  Session.MaxOutstandingR2T = static_cast<UINT16>(std::min<UINT32>(
+      Session.MaxOutstandingR2T, TRY(RequiredNumber(Keys.TakeKeyValue("MaxOutstandingR2T"), 1, MAX_UINT16))));
 
   // What the target may say besides, or answer without need.
   for (const AsciiView Key :
        {"SessionType", "TargetAlias", "TargetPortalGroupTag", "InitialR2T", "DataPDUInOrder", "DataSequenceInOrder"})
-    Keys.Take(Key);
+    Keys.TakeKeyValue(Key);
   if (!FirstBurstMatters)
-    Keys.Take("FirstBurstLength");
+    Keys.TakeKeyValue("FirstBurstLength");
   return Keys.empty() ? EFI_SUCCESS : EFI_PROTOCOL_ERROR;
 }
 
@@ -330,8 +331,8 @@ std::optional<EFI_TCP4_ACCESS_POINT> ParseTargetAddress(AsciiView Value) {
 // The session goes where the first usable "TargetAddress" points; the stored settings stay as they are.
 EFI_STATUS LoginPhase::Redirect(const ReceivedPdu& Response) {
   const AsciiView Text(reinterpret_cast<const CHAR8*>(Response.Data.data()), Response.Data.size());
-  LoginKeyList Keys = TRY(LoginKeyList::Split(Text));
-  while (const std::optional<AsciiView> Value = Keys.Take("TargetAddress")) {
+  LoginKeyList Keys = TRY(LoginKeyList::SplitTextSegment(Text));
+  while (const std::optional<AsciiView> Value = Keys.TakeKeyValue("TargetAddress")) {
     if (const auto Point = ParseTargetAddress(*Value)) {
       mSession.Config.Settings.TargetAddress = Point->RemoteAddress;
       mSession.Config.Settings.TargetPort = Point->RemotePort;

@@ -39,7 +39,7 @@ EFI_STATUS ConnectAndLogIn(IscsiSessionState& Session, IscsiConnectionState& Con
 
 void CloseConnection(IscsiSessionState& Session, IscsiConnectionState& Connection) {
   Connection.PassThruOpen = {};
-  Connection.Channel.Shut();
+  Connection.Channel.ShutTcpConnection();
   Session.Conns.Remove(Connection);
   --Session.ConnectionCount;
 }

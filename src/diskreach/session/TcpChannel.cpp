@@ -68,7 +68,7 @@ EFI_STATUS IscsiTcpChannel::Connect(const Event& Timeout) {
   return AwaitToken(mTcp.Get(), mConnect, &Timeout);
 }
 
-EFI_STATUS IscsiTcpChannel::Send(std::span<const ConstByteSpan> Pieces, const Event* Timeout) {
+EFI_STATUS IscsiTcpChannel::SendOnTcpConnection(std::span<const ConstByteSpan> Pieces, const Event* Timeout) {
   TransmitRecord Record{.Data = {.Push = TRUE, .Urgent = FALSE}};
   EFI_TCP4_FRAGMENT_DATA* const Fragments = Record.Data.FragmentTable;
   for (const ConstByteSpan Piece : Pieces) {
@@ -87,7 +87,7 @@ EFI_STATUS IscsiTcpChannel::Send(std::span<const ConstByteSpan> Pieces, const Ev
   return AwaitToken(mTcp.Get(), mTransmit, Timeout);
 }
 
-EFI_STATUS IscsiTcpChannel::Receive(ByteSpan Into, const Event* Timeout) {
+EFI_STATUS IscsiTcpChannel::ReceiveOnTcpConnection(ByteSpan Into, const Event* Timeout) {
   while (!Into.empty()) {
     const UINT32 Length = static_cast<UINT32>(std::min<UINTN>(Into.size(), MAX_UINT32));
     EFI_TCP4_RECEIVE_DATA Data{.DataLength = Length, .FragmentCount = 1, .FragmentTable = {{Length, Into.data()}}};
@@ -103,7 +103,7 @@ EFI_STATUS IscsiTcpChannel::Receive(ByteSpan Into, const Event* Timeout) {
   return EFI_SUCCESS;
 }
 
-void IscsiTcpChannel::Shut() {
+void IscsiTcpChannel::ShutTcpConnection() {
   if (!mTcp || !mClose.Signal)
     return;
   mClose.AbortOnClose = TRUE;

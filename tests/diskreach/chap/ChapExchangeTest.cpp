@@ -23,7 +23,7 @@ class Exchange : public MachineTest {
       Sent.emplace_back(Key, Value);
       return EFI_SUCCESS;
     };
-    EXPECT_EQ(mChap.ComposeKeys(Append, Transit), Expected);
+    EXPECT_EQ(mChap.ComposeChapKeys(Append, Transit), Expected);
     return Sent;
   }
 
@@ -65,9 +65,9 @@ class Exchange : public MachineTest {
   static void AgreeOnChap(ChapExchange& Chap) {
     bool Transit;
     const auto Ignore = [](AsciiView, AsciiView) { return EFI_SUCCESS; };
-    Chap.ComposeKeys(Ignore, Transit);
+    Chap.ComposeChapKeys(Ignore, Transit);
     EXPECT_SUCCESS(Check(Chap, {{"TargetPortalGroupTag", "1"}, {"AuthMethod", "CHAP"}}));
-    Chap.ComposeKeys(Ignore, Transit);
+    Chap.ComposeChapKeys(Ignore, Transit);
   }
 
   static std::string Value(const Keys& Sent, AsciiView Key) { return std::string(Find(Sent, Key).value_or("(none)")); }
@@ -176,6 +176,9 @@ TEST_F(MutualChap, TheTargetMustNameItselfAndKnowTheReverseSecret) {
       {"no answer", {{"CHAP_N", "target"}}, EFI_PROTOCOL_ERROR},
       {"no name", {{"CHAP_R", Right}}, EFI_PROTOCOL_ERROR},
       {"an answer too long", {{"CHAP_N", "target"}, {"CHAP_R", Right + "00"}}, EFI_PROTOCOL_ERROR},
+      {"an answer too short",
+       {{"CHAP_N", "target"}, {"CHAP_R", Right.substr(0, Right.size() - 2)}},
+       EFI_SECURITY_VIOLATION},
       {"a wrong answer", {{"CHAP_N", "target"}, {"CHAP_R", Wrong}}, EFI_SECURITY_VIOLATION},
       {"another name", {{"CHAP_N", "impostor"}, {"CHAP_R", Right}}, EFI_SECURITY_VIOLATION},
       {"the right answer", {{"CHAP_N", "target"}, {"CHAP_R", Right}}, EFI_SUCCESS},
@@ -190,7 +193,7 @@ TEST_F(MutualChap, EachLoginHasAChallengeOfItsOwn) {
     EXPECT_SUCCESS(Check(Chap, {{"CHAP_A", "5"}, {"CHAP_I", "7"}, {"CHAP_C", "0x01"}}));
     std::string Challenge;
     bool Transit;
-    Chap.ComposeKeys(
+    Chap.ComposeChapKeys(
         [&](AsciiView Key, AsciiView Text) {
           if (Key == "CHAP_C")
             Challenge = Text;

@@ -107,6 +107,9 @@ TEST_F(Commands, ReadIntoTheCallersBuffer) {
   EXPECT_EQ(Sent[0].Word(20), 4096U) << "the expected length";
   EXPECT_EQ(Octets(Sent[0].Header.begin() + 32, Sent[0].Header.begin() + 42), Cdb10(kRead10, 2, 8));
   EXPECT_TRUE(Sent[0].Data.empty());
+  // The whole header: the task tag and CmdSN that follow the login's, and the ExpStatSN after its two answers.
+  EXPECT_EQ(Sent[0].Header, FromHex("01C1 0000 00 000000 0001000000000000 00000001 00001000 00000001 00001002"
+                                    "2800 00000002 00 0008 00 000000000000"));
   for (size_t Index = 1; Index < Sent.size(); ++Index) {
     EXPECT_EQ(Sent[Index].Word(24), Sent[0].Word(24) + Index) << "CmdSN";
     EXPECT_NE(Sent[Index].Tag(), Sent[Index - 1].Tag()) << "a task tag of its own";
@@ -172,6 +175,11 @@ TEST_F(Writes, SendImmediateThenUnsolicitedThenSolicitedData) {
     Offset += static_cast<UINT32>(Pdu.Data.size());
   }
   EXPECT_EQ(Offset, 100000U);
+  // The first unsolicited and the first solicited PDU, whole.
+  EXPECT_EQ(Out[0].Header, FromHex("0500 0000 00 002000 0000000000000000 00000001 FFFFFFFF 00000000 00001002"
+                                   "00000000 00000000 00002000 00000000"));
+  EXPECT_EQ(Out[7].Header, FromHex("0500 0000 00 002000 0001000000000000 00000001 00000100 00000000 00001002"
+                                   "00000000 00000000 00010000 00000000"));
 }
 
 TEST_F(Writes, FollowTheNegotiatedKeys) {
@@ -204,6 +212,16 @@ TEST_F(Writes, FollowTheNegotiatedKeys) {
     EXPECT_EQ(SentOf(Iscsi::kScsiCommand).at(0).Flags(), Case.Flags) << Name;
     EXPECT_EQ(SentOf(Iscsi::kDataOut).size(), Case.DataOut) << Name;
   }
+}
+
+TEST_F(Writes, MoveTheWindowOnlyByTheStatuses) {
+  // An R2T's window is not taken: the SCSI Response after it says where the window stands.
+  SpoilNth(Iscsi::kR2T, 0, [](Octets& Pdu) { PutWord(Pdu, 32, ReadWord(Pdu, 32) + 1000); });
+  Request Write(Cdb10(kWrite10, 0, 100), EFI_EXT_SCSI_DATA_DIRECTION_WRITE, 0, Pattern(100000));
+  ASSERT_SUCCESS(Run(Write));
+  ASSERT_EQ(SentOf(Iscsi::kDataOut).size(), 12U) << "the R2Ts were answered";
+  EXPECT_EQ(mSession.MaxCmdSN, mGood.MaxCmdSN());
+  EXPECT_EQ(mSession.ExpCmdSN, mGood.ExpCmdSN());
 }
 
 TEST_F(Writes, RefuseABadReadyToTransfer) {
@@ -437,6 +455,70 @@ TEST_F(Commands, SortOutThePdusBetween) {
   }
 }
 
+TEST_F(Commands, UseOnlyTheBuffersOfTheirDirection) {
+  // A read never sends from the out buffer, whatever its length says.
+  Request Read = FourKiB();
+  const Octets Private = Pattern(512);
+  Read.Packet.OutDataBuffer = Private.data();
+  Read.Packet.OutTransferLength = 512;
+  ASSERT_SUCCESS(Run(Read));
+  const SentPdu ReadCommand = SentOf(Iscsi::kScsiCommand).at(0);
+  EXPECT_TRUE(ReadCommand.Data.empty());
+  EXPECT_EQ(ReadCommand.Word(20), 4096U);
+  EXPECT_TRUE(SentOf(Iscsi::kDataOut).empty());
+
+  // A write takes no data into its in buffer.
+  SpoilNth(Iscsi::kScsiResponse, 0, [&](Octets& Pdu) {
+    const Octets DataIn =
+        PduBuilder(Iscsi::kDataIn).Word(16, ReadWord(Pdu, 16)).Word(20, 0xFFFFFFFF).Data(Octets(16, 0x11)).Make();
+    Pdu.insert(Pdu.begin(), DataIn.begin(), DataIn.end());
+  });
+  Request Write(Cdb10(kWrite10, 0, 1), EFI_EXT_SCSI_DATA_DIRECTION_WRITE, 64, Pattern(512));
+  EXPECT_EQ(Run(Write), EFI_PROTOCOL_ERROR);
+  EXPECT_TRUE(Write.GuardsHold(0));
+  EXPECT_EQ(SentOf(Iscsi::kScsiCommand).at(1).Flags() & 0x60, 0x20) << "W alone";
+
+  TearDownSession(mSession);
+  SetSessionDefaults(mSession);
+  ASSERT_SUCCESS(EstablishSession(mSession));
+  mTarget.Sent.clear();
+  const struct {
+    const char* Case;
+    std::function<void(EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET&)> Spoil;
+  } Cases[] = {
+      {"an unknown direction", [](auto& Packet) { Packet.DataDirection = 3; }},
+      {"no CDB", [](auto& Packet) { Packet.Cdb = nullptr; }},
+      {"an empty CDB", [](auto& Packet) { Packet.CdbLength = 0; }},
+      {"a read without its buffer", [](auto& Packet) { Packet.InDataBuffer = nullptr; }},
+      {"a write without its buffer",
+       [](auto& Packet) {
+         Packet.DataDirection = EFI_EXT_SCSI_DATA_DIRECTION_WRITE;
+         Packet.OutDataBuffer = nullptr;
+         Packet.OutTransferLength = 512;
+       }},
+  };
+  for (const auto& Case : Cases) {
+    Request Bad = FourKiB();
+    Case.Spoil(Bad.Packet);
+    EXPECT_EQ(Run(Bad), EFI_INVALID_PARAMETER) << Case.Case;
+  }
+  EXPECT_TRUE(mTarget.Sent.empty()) << "nothing is sent for a request that cannot be carried";
+  Request Good = FourKiB();
+  EXPECT_SUCCESS(Run(Good)) << "and the session goes on";
+}
+
+TEST_F(Commands, NeverUseTheReservedTaskTag) {
+  mSession.InitiatorTaskTag = 0xFFFFFFFE;
+  for (int Count = 0; Count < 2; ++Count) {
+    Request Read = FourKiB();
+    ASSERT_SUCCESS(Run(Read));
+  }
+  const std::vector<SentPdu> Sent = SentOf(Iscsi::kScsiCommand);
+  ASSERT_EQ(Sent.size(), 2U);
+  EXPECT_EQ(Sent[0].Tag(), 0xFFFFFFFEU);
+  EXPECT_EQ(Sent[1].Tag(), 0U) << "0xFFFFFFFF stands for no task";
+}
+
 TEST_F(Commands, WaitForAnOpenWindowAndRefuseAStatusTwice) {
   mSession.MaxCmdSN = mSession.CmdSN - 1;
   Request Read = FourKiB();
@@ -458,6 +540,14 @@ TEST_F(Commands, EndWithTheConnection) {
   EXPECT_EQ(Run(Ask), EFI_TIMEOUT);
   EXPECT_GE(Now() - Start, 2s) << "twice the request's time";
   EXPECT_LT(Now() - Start, 3s);
+
+  // A target that takes nothing in holds the command no longer than one that does not answer.
+  mTarget.Stalled = true;
+  const Duration Stalled = Now();
+  EXPECT_EQ(Run(Ask), EFI_TIMEOUT);
+  EXPECT_GE(Now() - Stalled, 2s);
+  EXPECT_LT(Now() - Stalled, 3s);
+  mTarget.Stalled = false;
 
   mGood.OnOtherCommand = [&](const SentPdu&) { mTarget.Finish(); };
   Ask.Packet.Timeout = 0;

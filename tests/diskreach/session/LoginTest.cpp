@@ -41,6 +41,10 @@ TEST_F(Login, WithoutChapGoesThroughBothStages) {
   ASSERT_EQ(Requests.size(), 2U);
   const SentPdu& First = Requests[0];
   EXPECT_EQ(First.Header[0], 0x43);
+  // Opcode and flags, the versions, no AHS, 109 bytes of keys, the ISID, TSIH 0, task tag 1, CID 1, CmdSN 1,
+  // ExpStatSN 0, and the reserved bytes as zeros.
+  EXPECT_EQ(First.Header, FromHex("4381 0000 00 00006D 80123456789A 0000 00000001 0001 0000 00000001 00000000"
+                                  "00000000 00000000 00000000 00000000"));
   EXPECT_EQ(First.Flags(), 0x81) << "T, from the security stage to the operational one";
   EXPECT_EQ(Octets(First.Header.begin() + 8, First.Header.begin() + 14), FromHex("801234 56789A"));
   EXPECT_EQ(First.Word(20) >> 16, 1U) << "CID";
@@ -300,6 +304,7 @@ TEST_F(Redirection, FollowsTheFirstUsableAddress) {
       {{{"TargetAddress", "10.0.1.7,2"}, {"TargetAddress", "10.0.1.8:3262"}}, EFI_MEDIA_CHANGED, 0x0A000108, 3262},
       {{{"TargetAddress", "disk.example:3260"}}, EFI_NOT_FOUND},
       {{{"TargetAddress", "10.0.1.7:65536"}}, EFI_NOT_FOUND},
+      {{{"TargetAddress", "10.0.1.7:0"}}, EFI_NOT_FOUND},  // No connection can be made to it.
       {{{"TargetAddress", "10.0.1.7:"}}, EFI_NOT_FOUND},
       {{{"TargetAddress", "10.0.1"}}, EFI_NOT_FOUND},
       {{{"TargetAddress", "10.0.1.700"}}, EFI_NOT_FOUND},
@@ -404,6 +409,26 @@ TEST_F(Login, IsBoundedInTimeRoundsAndText) {
     EXPECT_EQ(EstablishSession(mSession), Case.Expected) << Case.Case;
     EXPECT_LE(Now() - Start, 31s) << Case.Case;
     EXPECT_EQ(mTarget.Children(), 0U) << Case.Case;
+  }
+}
+
+TEST_F(Login, GivesUpOnATargetThatTakesNothingIn) {
+  mTarget.Stalled = true;
+  const Duration Start = Now();
+  EXPECT_EQ(EstablishSession(mSession), EFI_TIMEOUT);
+  EXPECT_GE(Now() - Start, 30s);
+  EXPECT_LE(Now() - Start, 31s);
+  EXPECT_EQ(mTarget.Children(), 0U);
+}
+
+TEST_F(Login, DoesNotBelieveATcpDriverThatMiscounts) {
+  // One that delivers nothing would be asked again for ever; one that claims more would run past the header.
+  const std::function<UINT32(UINT32)> Claims[] = {[](UINT32) { return 0U; },
+                                                  [](UINT32 Delivered) { return Delivered + 1; }};
+  for (const auto& Claim : Claims) {
+    mTarget.Claim = Claim;
+    EXPECT_EQ(EstablishSession(mSession), EFI_DEVICE_ERROR);
+    EXPECT_EQ(mTarget.Children(), 0U);
   }
 }
 

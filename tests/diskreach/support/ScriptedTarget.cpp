@@ -133,7 +133,7 @@ ScriptedTcp::ScriptedTcp(ScriptedTcpService& Service)
 ScriptedTcp::~ScriptedTcp() {
   if (mService.Target.mActive == this)
     mService.Target.mActive = nullptr;
-  if (mConnect != nullptr || !mReceives.empty()) {
+  if (mConnect != nullptr || !mReceives.empty() || !mTransmits.empty()) {
     std::fprintf(stderr, "a TCP child was destroyed with tokens still held\n");
     std::abort();
   }
@@ -203,6 +203,10 @@ EFI_STATUS ScriptedTcp::Transmit(EFI_TCP4_IO_TOKEN* Token) {
     return EFI_NOT_STARTED;
   if (mState != Tcp4StateEstablished || mService.Target.mActive != this)
     return EFI_ACCESS_DENIED;
+  if (mService.Target.Stalled) {
+    mTransmits.push_back(Token);
+    return EFI_SUCCESS;
+  }
   Octets Bytes;
   const EFI_TCP4_TRANSMIT_DATA& Data = *Token->Packet.TxData;
   for (const auto& Fragment : std::span(Data.FragmentTable, Data.FragmentCount)) {
@@ -251,13 +255,16 @@ EFI_STATUS ScriptedTcp::Cancel(EFI_TCP4_COMPLETION_TOKEN* Token) {
     mState = Tcp4StateClosed;
     return EFI_SUCCESS;
   }
-  const auto Found = std::ranges::find_if(mReceives, [&](auto* Held) { return &Held->CompletionToken == Token; });
-  if (Found == mReceives.end())
-    return EFI_NOT_FOUND;
-  EFI_TCP4_IO_TOKEN* const Cancelled = *Found;
-  mReceives.erase(Found);
-  Complete(Cancelled->CompletionToken, EFI_ABORTED);
-  return EFI_SUCCESS;
+  for (std::deque<EFI_TCP4_IO_TOKEN*>* const Held : {&mReceives, &mTransmits}) {
+    const auto Found = std::ranges::find_if(*Held, [&](auto* Pending) { return &Pending->CompletionToken == Token; });
+    if (Found == Held->end())
+      continue;
+    EFI_TCP4_IO_TOKEN* const Cancelled = *Found;
+    Held->erase(Found);
+    Complete(Cancelled->CompletionToken, EFI_ABORTED);
+    return EFI_SUCCESS;
+  }
+  return EFI_NOT_FOUND;
 }
 
 // Raising and restoring the level lets the machine's time pass, as a real poll does.
@@ -285,7 +292,7 @@ void ScriptedTcp::Deliver() {
       Fragment.FragmentLength = Part;
       Length += Part;
     }
-    Data.DataLength = Length;
+    Data.DataLength = Target.Claim(Length);
     Complete(Token->CompletionToken, EFI_SUCCESS);
   }
   if (Target.mOutbound.empty() && Target.mFinished)
@@ -301,6 +308,11 @@ void ScriptedTcp::Drop(EFI_STATUS Status) {
     Complete(Token->CompletionToken, Status);
   }
   if (Status != EFI_CONNECTION_FIN) {
+    while (!mTransmits.empty()) {
+      EFI_TCP4_IO_TOKEN* const Token = mTransmits.front();
+      mTransmits.pop_front();
+      Complete(Token->CompletionToken, Status);
+    }
     mState = Tcp4StateClosed;
     if (mService.Target.mActive == this)
       mService.Target.mActive = nullptr;

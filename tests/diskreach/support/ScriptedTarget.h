@@ -98,6 +98,7 @@ class ScriptedTcp : public ServiceChild<EFI_TCP4_PROTOCOL> {
   EFI_TCP4_CONNECTION_STATE mState = Tcp4StateClosed;
   EFI_TCP4_CONNECTION_TOKEN* mConnect = nullptr;
   std::deque<EFI_TCP4_IO_TOKEN*> mReceives;
+  std::deque<EFI_TCP4_IO_TOKEN*> mTransmits;  // Held while the target takes nothing in.
 };
 
 class ScriptedTarget;
@@ -133,6 +134,10 @@ class ScriptedTarget : Pinned {
   void Finish() { mFinished = true; }
   // The target resets the connection.
   void Reset();
+  // While set, the target takes nothing in: transmits stay pending until they are cancelled or the connection goes.
+  bool Stalled = false;
+  // The length that a completed receive claims, given what it really holds: a TCP driver that miscounts.
+  std::function<UINT32(UINT32 Delivered)> Claim = [](UINT32 Delivered) { return Delivered; };
 
   // --- What a test looks at
 
