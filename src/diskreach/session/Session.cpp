@@ -46,25 +46,6 @@ void CloseConnection(IscsiSessionState& Session, IscsiConnectionState& Connectio
 
 }  // namespace
 
-void SetSessionDefaults(IscsiSessionState& Session) {
-  Session.Tsih = 0;
-  Session.CmdSN = 1;
-  Session.InitiatorTaskTag = 1;
-  Session.NextCid = 1;
-  Session.TargetPortalGroupTag = 0;
-  Session.MaxConnections = 1;
-  Session.InitialR2T = FALSE;
-  Session.ImmediateData = TRUE;
-  Session.MaxBurstLength = 262144;
-  Session.FirstBurstLength = 65536;
-  Session.DefaultTime2Wait = 2;
-  Session.DefaultTime2Retain = 20;
-  Session.MaxOutstandingR2T = 1;
-  Session.DataPDUInOrder = TRUE;
-  Session.DataSequenceInOrder = TRUE;
-  Session.ErrorRecoveryLevel = 0;
-  PlatListInit(Session.Tasks);
-}
 
 EFI_STATUS EstablishSession(IscsiSessionState& Session) {
   if (LinkIsDown(Session.Host.Controller))

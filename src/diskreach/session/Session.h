@@ -54,7 +54,25 @@ struct IscsiSessionState {
 };
 
 // The values of a session before its first login, and again before a re-login; State is left as it is.
-void SetSessionDefaults(IscsiSessionState& Session);
+inline void SetSessionDefaults(IscsiSessionState& Session) {
+  Session.Tsih = 0;
+  Session.CmdSN = 1;
+  Session.InitiatorTaskTag = 1;
+  Session.NextCid = 1;
+  Session.TargetPortalGroupTag = 0;
+  Session.MaxConnections = 1;
+  Session.InitialR2T = FALSE;
+  Session.ImmediateData = TRUE;
+  Session.MaxBurstLength = 262144;
+  Session.FirstBurstLength = 65536;
+  Session.DefaultTime2Wait = 2;
+  Session.DefaultTime2Retain = 20;
+  Session.MaxOutstandingR2T = 1;
+  Session.DataPDUInOrder = TRUE;
+  Session.DataSequenceInOrder = TRUE;
+  Session.ErrorRecoveryLevel = 0;
+  PlatListInit(Session.Tasks);
+}
 
 // Makes the connection and logs in. EFI_NO_MEDIA when the link stays down for 20 seconds, EFI_TIMEOUT when the TCP
 // connection is not made in 16, or the login's own status. EFI_MEDIA_CHANGED when the target redirected the session

@@ -54,24 +54,6 @@ EFI_STATUS Connect(IscsiSessionState& Session, Connection& Slot) {
 // The session's records are the real ones; this double never makes a connection, but the session names its parts.
 IscsiTcpChannel::~IscsiTcpChannel() = default;
 
-void SetSessionDefaults(IscsiSessionState& Session) {
-  Session.Tsih = 0;
-  Session.CmdSN = 1;
-  Session.InitiatorTaskTag = 1;
-  Session.NextCid = 1;
-  Session.TargetPortalGroupTag = 0;
-  Session.MaxConnections = 1;
-  Session.InitialR2T = FALSE;
-  Session.ImmediateData = TRUE;
-  Session.MaxBurstLength = 262144;
-  Session.FirstBurstLength = 65536;
-  Session.DefaultTime2Wait = 2;
-  Session.DefaultTime2Retain = 20;
-  Session.MaxOutstandingR2T = 1;
-  Session.DataPDUInOrder = TRUE;
-  Session.DataSequenceInOrder = TRUE;
-  Session.ErrorRecoveryLevel = 0;
-}
 
 EFI_STATUS EstablishSession(IscsiSessionState& Session) {
   IscsiDoubleScript& Told = Script();
