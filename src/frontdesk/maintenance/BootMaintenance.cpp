@@ -101,10 +101,10 @@ BootMaintenance::BootMaintenance(const VideoModes& Video, FileExplorer& Explorer
 EFI_STATUS BootMaintenance::Open() {
   TRY(Publish(kForms, kStrings));
   RefreshAutoBootOptions();
-  TRY(mConsoles.BuildConsoleMenus(mCurrent));
-  mCurrent.ConsoleMode = FindTextModeBySize(*gST->ConOut, mSetupTextSize).value_or(0);
-  mCurrent.ForceReconnect = TRUE;
-  mCommitted = mCurrent;
+  TRY(mConsoles.BuildConsoleMenus(mBmmFakeNvData));
+  mBmmFakeNvData.ConsoleMode = FindTextModeBySize(*gST->ConOut, mSetupTextSize).value_or(0);
+  mBmmFakeNvData.ForceReconnect = TRUE;
+  mCommitted = mBmmFakeNvData;
   ReloadMenus();  // Should it fail, it is tried again when the forms are entered.
   return EFI_SUCCESS;
 }
@@ -118,14 +118,14 @@ EFI_STATUS BootMaintenance::ReloadMenus() {
     if (IsSame)
       continue;
     if (!std::exchange(mBrowserIsBehind, true))
-      mOutdated = mCurrent;
+      mOutdated = mBmmFakeNvData;
     mOutdated.Order[Side] = mCommitted.Order[Side];
-    for (BmmData* const Data : {&mCurrent, &mCommitted}) {
+    for (BmmData* const Data : {&mBmmFakeNvData, &mCommitted}) {
       FillOrderArray(mMenus[Side], Data->Order[Side]);
       Data->DeleteChecks[Side] = Data->DeleteMarks[Side] = {};
     }
     if (Side == kBootSide) {
-      mCurrent.BootNext = mCommitted.BootNext = kNoBootNext;
+      mBmmFakeNvData.BootNext = mCommitted.BootNext = kNoBootNext;
       mMainPageIsBuilt = false;
     }
   }
@@ -133,10 +133,10 @@ EFI_STATUS BootMaintenance::ReloadMenus() {
   const auto Next = ReadVariable<UINT16>(u"BootNext", EFI_GLOBAL_VARIABLE);
   const UINT32 Index = Next ? IndexOfOption(mMenus[kBootSide], *Next).value_or(kNoBootNext) : kNoBootNext;
   if (Index != mCommitted.BootNext)
-    mCurrent.BootNext = mCommitted.BootNext = Index;
+    mBmmFakeNvData.BootNext = mCommitted.BootNext = Index;
   const UINT16 Timeout = ReadVariable<UINT16>(u"Timeout", EFI_GLOBAL_VARIABLE).value_or(kDefaultTimeout);
   if (Timeout != mCommitted.Timeout)
-    mCurrent.Timeout = mCommitted.Timeout = Timeout;
+    mBmmFakeNvData.Timeout = mCommitted.Timeout = Timeout;
   return EFI_SUCCESS;
 }
 
@@ -144,12 +144,12 @@ EFI_STATUS BootMaintenance::ReloadMenus() {
 void BootMaintenance::ForgetOutdatedChoices() {
   if (!mBrowserIsBehind)
     return;
-  if (mCurrent.BootNext == mOutdated.BootNext)
-    mCurrent.BootNext = mCommitted.BootNext;
+  if (mBmmFakeNvData.BootNext == mOutdated.BootNext)
+    mBmmFakeNvData.BootNext = mCommitted.BootNext;
   for (const OptionSide Side : {kBootSide, kDriverSide}) {
-    if (mCurrent.Order[Side] == mOutdated.Order[Side])
-      mCurrent.Order[Side] = mCommitted.Order[Side];
-    if (mCurrent.DeleteChecks[Side] == mOutdated.DeleteChecks[Side])
-      mCurrent.DeleteChecks[Side] = mCurrent.DeleteMarks[Side] = {};
+    if (mBmmFakeNvData.Order[Side] == mOutdated.Order[Side])
+      mBmmFakeNvData.Order[Side] = mCommitted.Order[Side];
+    if (mBmmFakeNvData.DeleteChecks[Side] == mOutdated.DeleteChecks[Side])
+      mBmmFakeNvData.DeleteChecks[Side] = mBmmFakeNvData.DeleteMarks[Side] = {};
   }
 }

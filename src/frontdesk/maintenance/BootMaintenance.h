@@ -22,10 +22,10 @@ class BootMaintenance final : FormSetOwner {
   // BootMaintenance.cpp: keeping the data in step with the variables.
   EFI_STATUS ReloadMenus();
   void ForgetOutdatedChoices();
-  UINT16 OffsetOf(const auto& Field) const { return BytesOf(Field).data() - BytesOf(mCurrent).data(); }
+  UINT16 OffsetOf(const auto& Field) const { return BytesOf(Field).data() - BytesOf(mBmmFakeNvData).data(); }
 
   // Pages.cpp
-  EFI_STATUS BuildPage(UINT16 Form);
+  EFI_STATUS RebuildBmmPageById(UINT16 Form);
   EFI_STATUS BuildMainPage();
   EFI_STATUS AppendBootNext(OpcodeStream& Page);
   EFI_STATUS BuildDeletePage(BmmForm Form, OptionSide Side);
@@ -66,7 +66,7 @@ class BootMaintenance final : FormSetOwner {
   ConsoleMenus mConsoles;
   Extent mSetupTextSize = kSetupTextSize;
 
-  BmmData mCurrent{};
+  BmmData mBmmFakeNvData{};
   BmmData mCommitted{};
 
   // What the browser held when a menu last changed under it, until it has been given the new data.

@@ -22,11 +22,11 @@ EFI_STATUS BootMaintenance::OnCallback(const FormEvent& Event) {
 
   // The exchanges fail when the caller is not the browser. The data as it stands then serves.
   const ScopedValue Inside(mIsInCallback, true);
-  FetchBrowserData(kBmmFormSetGuid, kStoreName, BytesOf(mCurrent));
+  FetchBrowserData(kBmmFormSetGuid, kStoreName, BytesOf(mBmmFakeNvData));
   ForgetOutdatedChoices();
   if (mNewOption && std::exchange(mNewOption->IsOpening, false)) {
-    mCurrent.Draft[mNewOption->Side] = mUnfinished[mNewOption->Side];
-    mCurrent.DraftChanged[mNewOption->Side] = !PlatMemIsZero(BytesOf(mUnfinished[mNewOption->Side]));
+    mBmmFakeNvData.Draft[mNewOption->Side] = mUnfinished[mNewOption->Side];
+    mBmmFakeNvData.DraftChanged[mNewOption->Side] = !PlatMemIsZero(BytesOf(mUnfinished[mNewOption->Side]));
   }
 
   EFI_STATUS Status = EFI_SUCCESS;
@@ -37,7 +37,7 @@ EFI_STATUS BootMaintenance::OnCallback(const FormEvent& Event) {
   else if (Event.Question == kMainOpening)
     Status = BuildMainPage();
 
-  if (!EFI_ERROR(PushBrowserData(kBmmFormSetGuid, kStoreName, BytesOf(mCurrent))))
+  if (!EFI_ERROR(PushBrowserData(kBmmFormSetGuid, kStoreName, BytesOf(mBmmFakeNvData))))
     mBrowserIsBehind = false;
   return Status;
 }
@@ -58,7 +58,7 @@ EFI_STATUS BootMaintenance::OnChanging(EFI_QUESTION_ID Question) {
     case kAddBootForm: return AddOptionFromFile(kBootSide);
     case kAddDriverFileForm: return AddOptionFromFile(kDriverSide);
     case kBootFromFile: return BootFromFile();
-    default: return IsTerminal ? BuildTerminalPage(Terminal) : BuildPage(Question);
+    default: return IsTerminal ? BuildTerminalPage(Terminal) : RebuildBmmPageById(Question);
   }
 }
 
@@ -69,11 +69,11 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
     case kBootOptionalData:
     case kDriverDescription:
     case kDriverOptionalData:
-      mCurrent.DraftChanged[DraftSide] = TRUE;
-      mUnfinished[DraftSide] = mCurrent.Draft[DraftSide];
+      mBmmFakeNvData.DraftChanged[DraftSide] = TRUE;
+      mUnfinished[DraftSide] = mBmmFakeNvData.Draft[DraftSide];
       break;
     case kCommitNewBoot:
-    case kCommitNewDriver: mCurrent.DraftChanged[DraftSide] = FALSE; [[fallthrough]];
+    case kCommitNewDriver: mBmmFakeNvData.DraftChanged[DraftSide] = FALSE; [[fallthrough]];
     case kCommit:
       if (mPreviousPage != kDeleteBootForm)
         DropUnconfirmedDeletes(kBootSide);
@@ -82,15 +82,15 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
       return EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
     case kDiscardNewBoot:
     case kDiscardNewDriver:
-      mCurrent.Draft[DraftSide] = mUnfinished[DraftSide] = {};
-      mCurrent.DraftChanged[DraftSide] = FALSE;
+      mBmmFakeNvData.Draft[DraftSide] = mUnfinished[DraftSide] = {};
+      mBmmFakeNvData.DraftChanged[DraftSide] = FALSE;
       return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
     case kDiscard: DiscardPage(mPreviousPage); return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
     default:
       for (const OptionSide Side : {kBootSide, kDriverSide}) {
-        const UINTN Index = Question - kStoredQuestions - OffsetOf(mCurrent.DeleteChecks[Side]);
+        const UINTN Index = Question - kStoredQuestions - OffsetOf(mBmmFakeNvData.DeleteChecks[Side]);
         if (Index < kMostEntries)
-          mCurrent.DeleteMarks[Side][Index] = Value.b != FALSE;
+          mBmmFakeNvData.DeleteMarks[Side][Index] = Value.b != FALSE;
       }
   }
   return EFI_BROWSER_ACTION_REQUEST_NONE;
@@ -98,26 +98,26 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
 
 void BootMaintenance::DropUnconfirmedDeletes(OptionSide Side) {
   for (UINTN Index = 0; Index < kMostEntries; ++Index)
-    if (mCurrent.DeleteMarks[Side][Index] == 0)
-      mCurrent.DeleteChecks[Side][Index] = 0;
+    if (mBmmFakeNvData.DeleteMarks[Side][Index] == 0)
+      mBmmFakeNvData.DeleteChecks[Side][Index] = 0;
 }
 
 void BootMaintenance::DiscardPage(UINT16 Page) {
   const OptionSide Side = Page == kDeleteBootForm || Page == kBootOrderForm ? kBootSide : kDriverSide;
   switch (Page) {
     case kDeleteBootForm:
-    case kDeleteDriverForm: mCurrent.DeleteChecks[Side] = mCurrent.DeleteMarks[Side] = {}; break;
+    case kDeleteDriverForm: mBmmFakeNvData.DeleteChecks[Side] = mBmmFakeNvData.DeleteMarks[Side] = {}; break;
     case kBootOrderForm:
-    case kDriverOrderForm: mCurrent.Order[Side] = mCommitted.Order[Side]; break;
+    case kDriverOrderForm: mBmmFakeNvData.Order[Side] = mCommitted.Order[Side]; break;
     case kConsoleInputForm:
     case kConsoleOutputForm:
     case kStandardErrorForm:
-      mCurrent.ConsoleChecks[Page - kConsoleInputForm] = mCommitted.ConsoleChecks[Page - kConsoleInputForm];
+      mBmmFakeNvData.ConsoleChecks[Page - kConsoleInputForm] = mCommitted.ConsoleChecks[Page - kConsoleInputForm];
       break;
     case kTerminalsForm:
-    case kTerminalForm: std::ranges::copy(mCommitted.Terminals, mCurrent.Terminals); break;
-    case kConsoleModeForm: mCurrent.ConsoleMode = mCommitted.ConsoleMode; break;
-    case kTimeoutQuestion: mCurrent.Timeout = mCommitted.Timeout; break;
+    case kTerminalForm: std::ranges::copy(mCommitted.Terminals, mBmmFakeNvData.Terminals); break;
+    case kConsoleModeForm: mBmmFakeNvData.ConsoleMode = mCommitted.ConsoleMode; break;
+    case kTimeoutQuestion: mBmmFakeNvData.Timeout = mCommitted.Timeout; break;
     default: break;
   }
 }
@@ -137,7 +137,7 @@ EFI_STATUS BootMaintenance::ShowNewOptionForm(OptionSide Side, DevicePathView Fi
   mNewOption.reset();
 
   // Text that the user walked away from is offered again next time, but no commit on another page may store it.
-  for (BmmData* const Data : {&mCurrent, &mCommitted}) {
+  for (BmmData* const Data : {&mBmmFakeNvData, &mCommitted}) {
     Data->Draft[Side] = {};
     Data->DraftChanged[Side] = FALSE;
     Data->ForceReconnect = TRUE;

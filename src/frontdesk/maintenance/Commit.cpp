@@ -39,17 +39,17 @@ EFI_STATUS BootMaintenance::OnExtractConfig(const CHAR16* Request, const CHAR16*
   // A browser that is not in the middle of a callback wants what is stored, not what the user last left uncommitted.
   if (!mIsInCallback) {
     TRY(ReloadMenus());
-    mCurrent = mCommitted;
+    mBmmFakeNvData = mCommitted;
     mBrowserIsBehind = false;
   }
   const auto Answer = [&](const CHAR16* Blocks) {
-    return gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Blocks, BytesOf(mCurrent).data(), sizeof mCurrent,
-                                            Results, Progress);
+    return gHiiConfigRouting->BlockToConfig(gHiiConfigRouting, Blocks, BytesOf(mBmmFakeNvData).data(),
+                                            sizeof mBmmFakeNvData, Results, Progress);
   };
   if (Asked.contains(u"OFFSET"))
     return Answer(Request);
   const Text Header = TRY(BuildConfigHeader(kBmmFormSetGuid, kStoreName, DriverHandle()));
-  const EFI_STATUS Status = Answer(TRY(WholeBlockRequest(Header, sizeof mCurrent)).CStr());
+  const EFI_STATUS Status = Answer(TRY(WholeBlockRequest(Header, sizeof mBmmFakeNvData)).CStr());
   *Progress = Request != nullptr ? Request + Asked.size() : nullptr;
   return Status;
 }
@@ -62,21 +62,23 @@ EFI_STATUS BootMaintenance::OnRouteConfig(const CHAR16* Configuration, const CHA
     return EFI_INVALID_PARAMETER;
   if (!ConfigHeaderMatches(Configuration, kBmmFormSetGuid, kStoreName))
     return EFI_NOT_FOUND;
-  UINTN Size = sizeof mCurrent;
-  TRY(gHiiConfigRouting->ConfigToBlock(gHiiConfigRouting, Configuration, BytesOf(mCurrent).data(), &Size, Progress));
+  UINTN Size = sizeof mBmmFakeNvData;
+  TRY(gHiiConfigRouting->ConfigToBlock(gHiiConfigRouting, Configuration, BytesOf(mBmmFakeNvData).data(), &Size,
+                                       Progress));
   ForgetOutdatedChoices();
 
   UINT16 Offset = 0;
   const EFI_STATUS Status = Commit(Offset);
   if (!EFI_ERROR(Status))
-    mCommitted = mCurrent;
+    mCommitted = mBmmFakeNvData;
 
   // Even a commit that failed may have changed the menus, and the user may still be on a page that shows them.
   ReloadMenus();
   for (PerEntry& Checks : mCommitted.DeleteChecks)
     Checks = {};
   BuildMainPage();
-  BuildPage(mLastBuiltPage == kTerminalForm ? kTerminalsForm : mLastBuiltPage);  // The ports show their settings.
+  // The ports show their settings.
+  RebuildBmmPageById(mLastBuiltPage == kTerminalForm ? kTerminalsForm : mLastBuiltPage);
   if (!EFI_ERROR(Status))
     return EFI_SUCCESS;
   *Progress = FindOffsetElement(Configuration, Offset);
@@ -90,53 +92,54 @@ EFI_STATUS BootMaintenance::Commit(UINT16& Offset) {
     return !SameBytes(BytesOf(Field), BytesOf(mCommitted).subspan(Offset, sizeof Field));
   };
   const auto CommitOptions = [&](OptionSide Side) -> EFI_STATUS {
-    if (Changed(mCurrent.DeleteChecks[Side]))
+    if (Changed(mBmmFakeNvData.DeleteChecks[Side]))
       TRY(CommitDeletes(Side));
-    return Changed(mCurrent.Order[Side]) ? StoreOrderArray(Side, mCurrent.Order[Side]) : EFI_SUCCESS;
+    return Changed(mBmmFakeNvData.Order[Side]) ? StoreOrderArray(Side, mBmmFakeNvData.Order[Side]) : EFI_SUCCESS;
   };
 
-  if (Changed(mCurrent.BootNext))
+  if (Changed(mBmmFakeNvData.BootNext))
     TRY(CommitBootNext());
   TRY(CommitOptions(kBootSide));
-  if (Changed(mCurrent.Timeout)) {
-    TRY(WriteNumber(u"Timeout", mCurrent.Timeout));
-    mCommitted.Timeout = mCurrent.Timeout;
+  if (Changed(mBmmFakeNvData.Timeout)) {
+    TRY(WriteNumber(u"Timeout", mBmmFakeNvData.Timeout));
+    mCommitted.Timeout = mBmmFakeNvData.Timeout;
   }
   TRY(CommitOptions(kDriverSide));
-  if (Changed(mCurrent.ConsoleMode))
+  if (Changed(mBmmFakeNvData.ConsoleMode))
     TRY(CommitConsoleMode());
 
   bool TerminalChanged = false;
   for (UINTN Index = 0; Index < mConsoles.TerminalCount() && !TerminalChanged; ++Index) {
-    TerminalChanged = std::ranges::any_of(mCurrent.Terminals, [&](const PerEntry& Of) { return Changed(Of[Index]); });
+    TerminalChanged =
+        std::ranges::any_of(mBmmFakeNvData.Terminals, [&](const PerEntry& Of) { return Changed(Of[Index]); });
     Offset -= Index;
   }
   for (const ConsoleRole Role : {kConsoleInput, kConsoleOutput, kStandardError})
-    if (TerminalChanged || Changed(mCurrent.ConsoleChecks[Role]))
-      TRY(mConsoles.WriteConsoleSelections(Role, mCurrent));
+    if (TerminalChanged || Changed(mBmmFakeNvData.ConsoleChecks[Role]))
+      TRY(mConsoles.WriteConsoleSelections(Role, mBmmFakeNvData));
   if (TerminalChanged)
-    TRY(mConsoles.TakeTerminalSettings(mCurrent));
+    TRY(mConsoles.TakeTerminalSettings(mBmmFakeNvData));
 
   for (const OptionSide Side : {kBootSide, kDriverSide})
-    if (Changed(mCurrent.Draft[Side].Description) || Changed(mCurrent.Draft[Side].OptionalData))
+    if (Changed(mBmmFakeNvData.Draft[Side].Description) || Changed(mBmmFakeNvData.Draft[Side].OptionalData))
       TRY(CommitNewOption(Side));
   return EFI_SUCCESS;
 }
 
 EFI_STATUS BootMaintenance::CommitBootNext() {
-  if (mCurrent.BootNext == kNoBootNext)
+  if (mBmmFakeNvData.BootNext == kNoBootNext)
     TRY(UnlessMissing(EraseGlobalVariable(u"BootNext")));
-  else if (mCurrent.BootNext < mMenus[kBootSide].size())
-    TRY(WriteNumber(u"BootNext", mMenus[kBootSide][mCurrent.BootNext].OptionNumber));
+  else if (mBmmFakeNvData.BootNext < mMenus[kBootSide].size())
+    TRY(WriteNumber(u"BootNext", mMenus[kBootSide][mBmmFakeNvData.BootNext].OptionNumber));
   else
     return EFI_INVALID_PARAMETER;
-  mCommitted.BootNext = mCurrent.BootNext;
+  mCommitted.BootNext = mBmmFakeNvData.BootNext;
   return EFI_SUCCESS;
 }
 
 EFI_STATUS BootMaintenance::CommitDeletes(OptionSide Side) {
   for (UINTN Index = 0; Index < mMenus[Side].size(); ++Index) {
-    if (mCurrent.DeleteChecks[Side][Index] == 0)
+    if (mBmmFakeNvData.DeleteChecks[Side][Index] == 0)
       continue;
     TRY(UnlessMissing(RemoveLoadOption(mMenus[Side][Index].OptionNumber, KindOf(Side))));
     if (Side == kBootSide && Index == mCommitted.BootNext)
@@ -146,7 +149,7 @@ EFI_STATUS BootMaintenance::CommitDeletes(OptionSide Side) {
 }
 
 EFI_STATUS BootMaintenance::CommitConsoleMode() {
-  const auto Size = TextModeSize(*gST->ConOut, mCurrent.ConsoleMode);
+  const auto Size = TextModeSize(*gST->ConOut, mBmmFakeNvData.ConsoleMode);
   if (!Size)
     return EFI_UNSUPPORTED;
   mSetupTextSize = *Size;
@@ -156,10 +159,10 @@ EFI_STATUS BootMaintenance::CommitConsoleMode() {
 EFI_STATUS BootMaintenance::CommitNewOption(OptionSide Side) {
   if (!mNewOption || mNewOption->Side != Side)
     return EFI_INVALID_PARAMETER;  // No file has been chosen for it.
-  const bool Reconnect = Side == kDriverSide && mCurrent.ForceReconnect;
+  const bool Reconnect = Side == kDriverSide && mBmmFakeNvData.ForceReconnect;
   const UINT32 Attributes = LOAD_OPTION_ACTIVE | (Reconnect ? LOAD_OPTION_FORCE_RECONNECT : 0);
-  mCurrent.DraftChanged[Side] = FALSE;
-  TRY(StoreDraft(Side, mCurrent.Draft[Side], Attributes, mNewOption->File));
+  mBmmFakeNvData.DraftChanged[Side] = FALSE;
+  TRY(StoreDraft(Side, mBmmFakeNvData.Draft[Side], Attributes, mNewOption->File));
   mUnfinished[Side] = {};
   return EFI_SUCCESS;
 }

@@ -55,7 +55,7 @@ EFI_STATUS BootMaintenance::AppendCommitDiscard(BmmForm Form, OpcodeStream& Page
 }
 
 // Does nothing for a form that has no such page.
-EFI_STATUS BootMaintenance::BuildPage(UINT16 Form) {
+EFI_STATUS BootMaintenance::RebuildBmmPageById(UINT16 Form) {
   switch (Form) {
     case kDeleteBootForm: return BuildDeletePage(kDeleteBootForm, kBootSide);
     case kDeleteDriverForm: return BuildDeletePage(kDeleteDriverForm, kDriverSide);
@@ -102,8 +102,8 @@ EFI_STATUS BootMaintenance::AppendBootNext(OpcodeStream& Page) {
   for (UINT32 Index = 0; const LoadOptionRecord& Option : mMenus[kBootSide])
     Offer(TRY(mMainStrings.Add(Option.Description)), Index++);
   Offer(BmmText.NoBootNext, kNoBootNext);
-  Page.AppendOneOfOpcode(QuestionFor(mCurrent.BootNext, BmmText.BootNext, BmmText.BootNextHelp), EFI_IFR_NUMERIC_SIZE_4,
-                         Options);
+  Page.AppendOneOfOpcode(QuestionFor(mBmmFakeNvData.BootNext, BmmText.BootNext, BmmText.BootNextHelp),
+                         EFI_IFR_NUMERIC_SIZE_4, Options);
   return EFI_SUCCESS;
 }
 
@@ -116,14 +116,15 @@ EFI_STATUS BootMaintenance::BuildDeletePage(BmmForm Form, OptionSide Side) {
       continue;
     const EFI_STRING_ID Prompt = TRY(mPageStrings.Add(Option.Description));
     const EFI_STRING_ID Help = TRY(mPageStrings.Add(DevicePathToDisplayText(Option.FilePath)));
-    Page.AppendCheckboxOpcode(QuestionFor(mCurrent.DeleteChecks[Side][Index], Prompt, Help, EFI_IFR_FLAG_CALLBACK));
+    Page.AppendCheckboxOpcode(
+        QuestionFor(mBmmFakeNvData.DeleteChecks[Side][Index], Prompt, Help, EFI_IFR_FLAG_CALLBACK));
   }
   return AppendCommitDiscard(Form, Page);
 }
 
 EFI_STATUS BootMaintenance::BuildOrderListPage(BmmForm Form, OptionSide Side) {
   const OptionMenu& Menu = mMenus[Side];
-  OrderArray& Order = mCurrent.Order[Side];
+  OrderArray& Order = mBmmFakeNvData.Order[Side];
   if (Order == mCommitted.Order[Side])
     FillOrderArray(Menu, Order);
 
@@ -141,7 +142,7 @@ EFI_STATUS BootMaintenance::BuildConsoleCheckPage(BmmForm Form, ConsoleRole Role
   OpcodeStream Page = BeginBmmPage(Form);
   for (UINTN Index = 0; Index < mConsoles.EntryCount(Role); ++Index) {
     const EFI_STRING_ID Name = TRY(mPageStrings.Add(DevicePathToDisplayText(mConsoles.EntryPath(Role, Index))));
-    const UINT8& Check = mCurrent.ConsoleChecks[Role][Index];
+    const UINT8& Check = mBmmFakeNvData.ConsoleChecks[Role][Index];
     Page.AppendCheckboxOpcode(QuestionFor(Check, Name, Name, EFI_IFR_FLAG_CALLBACK),
                               Check != 0 ? EFI_IFR_CHECKBOX_DEFAULT : 0);
   }
@@ -149,16 +150,16 @@ EFI_STATUS BootMaintenance::BuildConsoleCheckPage(BmmForm Form, ConsoleRole Role
 }
 
 EFI_STATUS BootMaintenance::BuildConsoleModePage() {
-  mCurrent.ConsoleMode = FindTextModeBySize(*gST->ConOut, mSetupTextSize).value_or(mCurrent.ConsoleMode);
+  mBmmFakeNvData.ConsoleMode = FindTextModeBySize(*gST->ConOut, mSetupTextSize).value_or(mBmmFakeNvData.ConsoleMode);
   OpcodeStream Page = BeginBmmPage(kConsoleModeForm), Options;
   for (INT32 Mode = 0; Mode < gST->ConOut->Mode->MaxMode; ++Mode)
     if (const auto Size = TextModeSize(*gST->ConOut, Mode))
       Options.AppendOptionOpcode(TRY(mPageStrings.Add(Format(u"%d x %d", Size->Width, Size->Height))),
-                                 DefaultIf(Mode == mCurrent.ConsoleMode), EFI_IFR_TYPE_NUM_SIZE_16, Mode);
+                                 DefaultIf(Mode == mBmmFakeNvData.ConsoleMode), EFI_IFR_TYPE_NUM_SIZE_16, Mode);
   TRY(Options.Status());
   if (!Options.Bytes().empty())
     Page.AppendOneOfOpcode(
-        QuestionFor(mCurrent.ConsoleMode, BmmText.SetMode, BmmText.SetMode, EFI_IFR_FLAG_RESET_REQUIRED),
+        QuestionFor(mBmmFakeNvData.ConsoleMode, BmmText.SetMode, BmmText.SetMode, EFI_IFR_FLAG_RESET_REQUIRED),
         EFI_IFR_NUMERIC_SIZE_2, Options);
   return AppendCommitDiscard(kConsoleModeForm, Page);
 }
@@ -181,7 +182,7 @@ EFI_STATUS BootMaintenance::BuildTerminalPage(UINTN Index) {
       Options.AppendOptionOpcode(Asked.FirstName + Choice * Asked.NameStep, DefaultIf(Choice == Asked.Default),
                                  EFI_IFR_TYPE_NUM_SIZE_8, Choice);
     Page.AppendOneOfOpcode(
-        QuestionFor(mCurrent.Terminals[Asked.Setting][Index], Asked.Prompt, Asked.Prompt, EFI_IFR_FLAG_CALLBACK),
+        QuestionFor(mBmmFakeNvData.Terminals[Asked.Setting][Index], Asked.Prompt, Asked.Prompt, EFI_IFR_FLAG_CALLBACK),
         EFI_IFR_NUMERIC_SIZE_1, Options);
   }
   return AppendCommitDiscard(kTerminalForm, Page);
