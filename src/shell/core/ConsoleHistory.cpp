@@ -3,7 +3,7 @@
 
 #include "uefi/protocol/SimpleTextInput.h"
 
-EFI_STATUS ConsoleHistory::Resize(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN ScreenCount) {
+EFI_STATUS ConsoleHistory::ResizeHistoryBuffers(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN ScreenCount) {
   *this = {};
   UINTN Columns = 0;
   UINTN Rows = 0;
@@ -37,7 +37,7 @@ UINTN ConsoleHistory::FeedLine(UINTN CursorRow, INT32 Attribute) {
   return CursorRow;
 }
 
-void ConsoleHistory::Record(TextView Output, const SIMPLE_TEXT_OUTPUT_MODE& Before) {
+void ConsoleHistory::RecordOutputInLog(TextView Output, const SIMPLE_TEXT_OUTPUT_MODE& Before) {
   if (mCells.empty())
     return;
   UINTN Column = std::min<UINTN>(Before.CursorColumn, mColsPerScreen - 1);

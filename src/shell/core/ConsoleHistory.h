@@ -7,7 +7,7 @@
 class ConsoleHistory {
  public:
   // Starts afresh at the console's present size. After a failure nothing is recorded.
-  EFI_STATUS Resize(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN ScreenCount);
+  EFI_STATUS ResizeHistoryBuffers(EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL& Console, UINTN ScreenCount);
 
   UINTN ColsPerScreen() const { return mColsPerScreen; }
   UINTN RowsPerScreen() const { return mRowsPerScreen; }
@@ -16,7 +16,7 @@ class ConsoleHistory {
   UINTN OriginalStartRow() const { return mOriginalStartRow; }
 
   // Before is the console's cursor and attribute as they were when it was given the text.
-  void Record(TextView Output, const SIMPLE_TEXT_OUTPUT_MODE& Before);
+  void RecordOutputInLog(TextView Output, const SIMPLE_TEXT_OUTPUT_MODE& Before);
   void ClearScreen(INT32 Attribute);
 
   // Draws on a cleared console the screenful that begins at StartRow.

@@ -63,7 +63,7 @@ ConsoleLogState::~ConsoleLogState() {
 }
 
 EFI_STATUS ConsoleLogState::Install() {
-  TRY(mHistory.Resize(*mOldConOut, mScreenCount));
+  TRY(mHistory.ResizeHistoryBuffers(*mOldConOut, mScreenCount));
   mInstalled = TRY(InstalledProtocol::Install<EFI_SIMPLE_TEXT_OUTPUT_PROTOCOL>(gImageHandle, this));
   SetSystemConsole(gImageHandle, this);
   ShellInfoObject.ConsoleInfo = this;
@@ -79,7 +79,7 @@ Result<Owned<ConsoleLogState>> InstallConsoleLogger(UINTN ScreenCount) {
 EFI_STATUS ConsoleLogState::LoggerReset(BOOLEAN ExtendedVerification) {
   ReturnToLiveView();
   TRY(mOldConOut->Reset(mOldConOut, ExtendedVerification));
-  return mHistory.Resize(*mOldConOut, mScreenCount);
+  return mHistory.ResizeHistoryBuffers(*mOldConOut, mScreenCount);
 }
 
 EFI_STATUS ConsoleLogState::LoggerTestString(const CHAR16* String) {
@@ -94,7 +94,7 @@ EFI_STATUS ConsoleLogState::LoggerSetMode(UINTN ModeNumber) {
   ReturnToLiveView();
   TRY(mOldConOut->SetMode(mOldConOut, ModeNumber));
   Mode = mOldConOut->Mode;
-  TRY(mHistory.Resize(*mOldConOut, mScreenCount));
+  TRY(mHistory.ResizeHistoryBuffers(*mOldConOut, mScreenCount));
   LoggerClearScreen();
   return EFI_SUCCESS;
 }
@@ -152,7 +152,7 @@ EFI_STATUS ConsoleLogState::WriteAndLog(const CHAR16* String) {
   const SIMPLE_TEXT_OUTPUT_MODE Before = *Mode;
   const EFI_STATUS Status = mOldConOut->OutputString(mOldConOut, String);
   if (!EFI_ERROR(Status))
-    mHistory.Record(String, Before);
+    mHistory.RecordOutputInLog(String, Before);
   return Status;
 }
 

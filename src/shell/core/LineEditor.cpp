@@ -66,7 +66,7 @@ class LineEditor {
         return 0;
       }
       ScanCode != SCAN_NULL ? OnScanCode(ScanCode) : OnCharacter(Key.UnicodeChar);
-      PlaceCursor(mCursor);
+      PlaceCursor(mStringCurPos);
     }
   }
 
@@ -86,11 +86,11 @@ class LineEditor {
   void OnCharacter(CHAR16 Character) {
     if (Character == CHAR_TAB) {
       Complete();
-    } else if (Character == CHAR_BACKSPACE && mCursor > 0) {
-      Replace(mCursor - 1, 1, {});
+    } else if (Character == CHAR_BACKSPACE && mStringCurPos > 0) {
+      Replace(mStringCurPos - 1, 1, {});
     } else if (Character >= u' ') {
-      const bool Overwrites = !ShellInfoObject.InsertModeOn && mCursor < mLength;
-      Replace(mCursor, Overwrites ? 1 : 0, {&Character, 1});
+      const bool Overwrites = !ShellInfoObject.InsertModeOn && mStringCurPos < mLength;
+      Replace(mStringCurPos, Overwrites ? 1 : 0, {&Character, 1});
     }
   }
 
@@ -98,12 +98,12 @@ class LineEditor {
     switch (ScanCode) {
       case SCAN_UP:
       case SCAN_DOWN: Recall(ScanCode == SCAN_DOWN); break;
-      case SCAN_RIGHT: mCursor += mCursor < mLength ? 1 : 0; break;
-      case SCAN_LEFT: mCursor -= mCursor > 0 ? 1 : 0; break;
-      case SCAN_HOME: mCursor = 0; break;
-      case SCAN_END: mCursor = mLength; break;
+      case SCAN_RIGHT: mStringCurPos += mStringCurPos < mLength ? 1 : 0; break;
+      case SCAN_LEFT: mStringCurPos -= mStringCurPos > 0 ? 1 : 0; break;
+      case SCAN_HOME: mStringCurPos = 0; break;
+      case SCAN_END: mStringCurPos = mLength; break;
       case SCAN_INSERT: ShellInfoObject.InsertModeOn = !ShellInfoObject.InsertModeOn; break;
-      case SCAN_DELETE: Replace(mCursor, mCursor < mLength ? 1 : 0, {}); break;
+      case SCAN_DELETE: Replace(mStringCurPos, mStringCurPos < mLength ? 1 : 0, {}); break;
       case SCAN_ESC: Replace(0, mLength, {}); break;
       default: break;
     }
@@ -133,10 +133,10 @@ class LineEditor {
   void Replace(UINTN Index, UINTN Count, TextView With) {
     const UINTN OldLength = mLength;
     With = With.substr(0, mStorage.size() - 1 - (OldLength - Count));
-    mCursor = Index + With.size();
+    mStringCurPos = Index + With.size();
     mLength = OldLength - Count + With.size();
     CHAR16* const Line = mStorage.data();
-    PlatMemCopy(Line + mCursor, Line + Index + Count, (mLength - mCursor) * sizeof(CHAR16));
+    PlatMemCopy(Line + mStringCurPos, Line + Index + Count, (mLength - mStringCurPos) * sizeof(CHAR16));
     PlatMemCopy(Line + Index, With.data(), With.size() * sizeof(CHAR16));
 
     // Blanks go over the end of a line that has become shorter.
@@ -185,7 +185,7 @@ class LineEditor {
   ConsoleLogState& mConsole;
   std::span<CHAR16> mStorage;  // The longest line and its terminator.
   UINTN mLength = 0;
-  UINTN mCursor = 0;
+  UINTN mStringCurPos = 0;
   UINTN mTotalColumn = 0;
   UINTN mTotalRow = 0;
   UINTN mStartColumn = 0;  // Where the line's first character is on the screen.

@@ -73,6 +73,12 @@ EFI_STATUS ShellProtoGetGuidName(const EFI_GUID* Guid, const CHAR16** GuidName) 
   return *GuidName != nullptr ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
+BOOLEAN ShellProtoBatchIsActive() { return GetActiveScript() != nullptr; }
+BOOLEAN ShellProtoIsRootShell() { return ShellInfoObject.IsRootInstance; }
+void ShellProtoEnablePageBreak() { ShellInfoObject.PageBreakEnabled = true; }
+void ShellProtoDisablePageBreak() { ShellInfoObject.PageBreakEnabled = false; }
+BOOLEAN ShellProtoGetPageBreak() { return ShellInfoObject.PageBreakEnabled; }
+
 EFI_STATUS ShellProtoGetGuidFromName(const CHAR16* GuidName, EFI_GUID* Guid) {
   if (GuidName == nullptr || Guid == nullptr)
     return EFI_INVALID_PARAMETER;
@@ -97,11 +103,11 @@ constinit EFI_SHELL_PROTOCOL mShellProtocol = {
     .OpenFileList = ShellProtoOpenFileList,
     .FreeFileList = ShellProtoFreeFileList,
     .RemoveDupInFileList = ShellProtoRemoveDupInFileList,
-    .BatchIsActive = []() -> BOOLEAN { return GetActiveScript() != nullptr; },
-    .IsRootShell = []() -> BOOLEAN { return ShellInfoObject.IsRootInstance; },
-    .EnablePageBreak = [] { ShellInfoObject.PageBreakEnabled = true; },
-    .DisablePageBreak = [] { ShellInfoObject.PageBreakEnabled = false; },
-    .GetPageBreak = []() -> BOOLEAN { return ShellInfoObject.PageBreakEnabled; },
+    .BatchIsActive = ShellProtoBatchIsActive,
+    .IsRootShell = ShellProtoIsRootShell,
+    .EnablePageBreak = ShellProtoEnablePageBreak,
+    .DisablePageBreak = ShellProtoDisablePageBreak,
+    .GetPageBreak = ShellProtoGetPageBreak,
     .GetDeviceName = ShellProtoGetDeviceName,
     .GetFileInfo = ShellProtoGetFileInfo,
     .SetFileInfo = ShellProtoSetFileInfo,

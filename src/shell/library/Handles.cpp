@@ -66,7 +66,7 @@ RelationBits KindOfProtocol(const EFI_GUID& Protocol) {
 struct HandleRelations {
   void Mark(EFI_HANDLE Handle, RelationBits More) {
     if (const UINTN Place = PlaceOf(Handles, Handle); Place < Handles.size())
-      Bits[Place] |= More;
+      HandleType[Place] |= More;
   }
 
   void NoteOpener(EFI_HANDLE Opened, const EFI_OPEN_PROTOCOL_INFORMATION_ENTRY& Entry) {
@@ -92,14 +92,14 @@ struct HandleRelations {
   EFI_HANDLE Driver;
   EFI_HANDLE Controller;
   HandleList Handles;
-  Vector<RelationBits> Bits;
+  Vector<RelationBits> HandleType;  // One for each of Handles.
 };
 
 Result<HandleRelations> ClassifyHandleRelations(EFI_HANDLE Driver, EFI_HANDLE Controller) {
   ASSERT(Driver != nullptr || Controller != nullptr);
   HandleRelations Relations{Driver, Controller};
   Relations.Handles = TRY(LocateAllHandles());
-  TRY(Relations.Bits.Resize(Relations.Handles.size()));
+  TRY(Relations.HandleType.Resize(Relations.Handles.size()));
   Relations.Mark(Controller, REL_DEVICE | REL_CONTROLLER);
 
   for (UINTN Place = 0; Place < Relations.Handles.size(); ++Place) {
@@ -108,7 +108,7 @@ Result<HandleRelations> ClassifyHandleRelations(EFI_HANDLE Driver, EFI_HANDLE Co
     if (!Protocols)
       continue;
     for (const EFI_GUID* const Protocol : *Protocols) {
-      Relations.Bits[Place] |= KindOfProtocol(*Protocol);
+      Relations.HandleType[Place] |= KindOfProtocol(*Protocol);
       if (const auto Openers = OpenersOfProtocol(Handle, *Protocol))
         for (const EFI_OPEN_PROTOCOL_INFORMATION_ENTRY& Entry : *Openers)
           Relations.NoteOpener(Handle, Entry);
@@ -164,7 +164,7 @@ Result<HandleList> ListRelatedHandles(EFI_HANDLE Driver, EFI_HANDLE Controller, 
   const HandleRelations Relations = TRY(ClassifyHandleRelations(Driver, Controller));
   HandleList Related;
   for (UINTN Place = 0; Place < Relations.Handles.size(); ++Place)
-    if ((Relations.Bits[Place] & Mask) == Mask)
+    if ((Relations.HandleType[Place] & Mask) == Mask)
       TRY(Related.Append(Relations.Handles[Place]));
   return Related;
 }
