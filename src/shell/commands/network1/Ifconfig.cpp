@@ -238,7 +238,8 @@ class AddressSetter : Pinned {
     if (!Setter)
       return Call.Fail(SHELL_ACCESS_DENIED, IfconfigText.AccessDenied);
     auto Timeout = Event::Create(EVT_TIMER);
-    auto Ready = Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, HandleAddressReady, const_cast<BOOLEAN*>(&(*Setter)->mIsAddressOk));
+    auto Ready = Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, HandleAddressReady,
+                               const_cast<BOOLEAN*>(&(*Setter)->mIsAddressOk));
     if (!Timeout || !Ready)
       return Call.Fail(SHELL_ACCESS_DENIED, IfconfigText.AccessDenied);
     (*Setter)->mTimeout = *std::move(Timeout);
