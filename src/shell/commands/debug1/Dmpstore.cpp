@@ -47,7 +47,7 @@ struct Selection {
   }
 };
 
-Text AttributeText(UINT32 Attributes) {
+Text FormatVariableAttributes(UINT32 Attributes) {
   Text Parts;
   if (Attributes & EFI_VARIABLE_NON_VOLATILE)
     Parts.Append(u"+NV");
@@ -164,7 +164,7 @@ class Dmpstore {
     for (const auto& [Name, Vendor, Attributes, Data] : Loaded) {
       if (!mWanted.Matches(Name.CStr(), Vendor))
         continue;
-      mCall.Print(DmpstoreText.Variable, AttributeText(Attributes), Vendor, Name, Data.size());
+      mCall.Print(DmpstoreText.Variable, FormatVariableAttributes(Attributes), Vendor, Name, Data.size());
       mFound = true;
       if (const EFI_STATUS Set = WriteVariable(Name.CStr(), Vendor, Attributes, Data); EFI_ERROR(Set)) {
         mCall.Complain(DmpstoreText.SetFailed, Name, Set);
@@ -229,9 +229,9 @@ class Dmpstore {
       return PrintSfoRecord(Each, Attributes, Data);
     const CHAR16* GuidName = nullptr;
     if (!EFI_ERROR(gShell->GetGuidName(&Each.Vendor, &GuidName)) && GuidName != nullptr)
-      mCall.Print(DmpstoreText.NamedVariable, AttributeText(Attributes), GuidName, Each.Name, Data.size());
+      mCall.Print(DmpstoreText.NamedVariable, FormatVariableAttributes(Attributes), GuidName, Each.Name, Data.size());
     else
-      mCall.Print(DmpstoreText.Variable, AttributeText(Attributes), Each.Vendor, Each.Name, Data.size());
+      mCall.Print(DmpstoreText.Variable, FormatVariableAttributes(Attributes), Each.Vendor, Each.Name, Data.size());
     PrintHexDump(kDumpIndent, 0, Data);
     return EFI_SUCCESS;
   }
@@ -262,7 +262,7 @@ class Dmpstore {
   }
 
   EFI_STATUS Save(const NamedVariable& Each, UINT32 Attributes, ConstByteSpan Data, SHELL_FILE_HANDLE File) {
-    mCall.Print(DmpstoreText.Variable, AttributeText(Attributes), Each.Vendor, Each.Name, Data.size());
+    mCall.Print(DmpstoreText.Variable, FormatVariableAttributes(Attributes), Each.Vendor, Each.Name, Data.size());
     const Result<Buffer> Record = BuildRecord(Each, Attributes, Data);
     const bool Written = Record && !EFI_ERROR(WriteOpenFile(File, *Record));
     mWriteFailed |= !Written;

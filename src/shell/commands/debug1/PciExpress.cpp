@@ -274,14 +274,14 @@ constexpr PcieField kRootStatusFields[] = {
 // When a register's fields are decoded.
 enum class Applies : UINT8 { Always, OnLinks, OnSlots, OnRootPorts };
 
-struct PcieRegister {
+struct PcieRegisterRow {
   EFI_STRING_ID Message;
   UINT8 Offset, Size;
   std::span<const PcieField> Fields;
   Applies When = Applies::Always;
 };
 
-constexpr PcieRegister kRegisters[] = {
+constexpr PcieRegisterRow kRegisters[] = {
     {PciText.CapabilityId, 0x00, 1, {}},
     {PciText.NextCapability, 0x01, 1, {}},
     {PciText.CapabilitiesRegister, 0x02, 2, kCapabilitiesFields},
@@ -347,7 +347,7 @@ void PrintCapabilityStructure(const Invocation& Call, const PciSpace& Space, UIN
   const UINT16 Capabilities = Standard.Read(Capability + kCapabilitiesRegister, 2).value_or(0);
   const UINT8 Port = BitsOf(Capabilities, 4, 4);
   Print(u"\r\nPci Express device capability structure:\r\n");
-  for (const PcieRegister& Row : kRegisters) {
+  for (const PcieRegisterRow& Row : kRegisters) {
     if (IsBreakRequested())
       return;
     const std::optional<UINT64> Value = Standard.Read(Capability + Row.Offset, Row.Size);

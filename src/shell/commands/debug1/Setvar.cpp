@@ -47,7 +47,7 @@ EFI_STATUS AppendDevicePath(const Invocation& Call, TextView PathText, Buffer& D
 }
 
 // One typed item, which must begin with "="; the characters after it tell its form.
-EFI_STATUS AppendItem(const Invocation& Call, const CHAR16* Word, Buffer& Data) {
+EFI_STATUS ParseSetvarItem(const Invocation& Call, const CHAR16* Word, Buffer& Data) {
   const TextView Typed = BoundedView(Word);
   if (!Typed.starts_with(u'='))
     return Call.InvalidArgument(Word);
@@ -115,7 +115,7 @@ SHELL_STATUS WriteItems(const Invocation& Call, const CHAR16* Name, const EFI_GU
   Buffer Data;
   EFI_STATUS Status = EFI_SUCCESS;
   for (const CHAR16* const Item : Call.Arguments().subspan(1))
-    if (EFI_ERROR(Status = AppendItem(Call, Item, Data)))
+    if (EFI_ERROR(Status = ParseSetvarItem(Call, Item, Data)))
       break;
   if (EFI_ERROR(Status) || EFI_ERROR(WriteVariable(Name, Vendor, Attributes, Data)))
     return Call.Fail(SHELL_ACCESS_DENIED, SetvarText.CannotSet, Vendor, Name);

@@ -7,7 +7,7 @@
 constinit TextBuffer gTextBuffer;
 constinit TextBufferState gTextSnapshot;
 constinit TextRedraw gTextRedraw;
-constinit TextEditor gTextEditor;
+constinit MainTextEditor gTextEditor;
 
 namespace {
 

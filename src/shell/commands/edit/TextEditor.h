@@ -52,7 +52,7 @@ struct TextRedraw {
   bool First = true;  // the first draw after the start
 };
 
-struct TextEditor {
+struct MainTextEditor {
   FrameSize Screen;
   INT32 StartingAttribute = 0;
   Owned<TextLine> Clipboard;
@@ -63,7 +63,7 @@ struct TextEditor {
 extern TextBuffer gTextBuffer;
 extern TextBufferState gTextSnapshot;
 extern TextRedraw gTextRedraw;
-extern TextEditor gTextEditor;
+extern MainTextEditor gTextEditor;
 
 // --- The file
 

@@ -17,20 +17,20 @@ struct HexSourceRequest {
   UINT64 Size = 0;
 };
 
-struct HexFileSource {
+struct FileImage {
   Text Name;
   UINT64 Size = 0;
   bool ReadOnly = false;
 };
 
-struct HexDiskSource {
+struct DiskImage {
   Text Device;
   UINT32 BlockSize = 0;
   UINT64 Blocks = 0;
   UINT64 Offset = 0;  // The first block.
 };
 
-struct HexMemorySource {
+struct MemImage {
   EFI_CPU_IO2_PROTOCOL* CpuIo = nullptr;
   UINT64 Offset = 0;  // The physical address.
   UINT64 Size = 0;
@@ -89,9 +89,9 @@ class HexBuffer {
   EFI_STATUS SaveHexSource(TextView FileName);
 
   HexSource Kind() const { return mKind; }
-  const HexFileSource& File() const { return mFile; }
-  const HexDiskSource& Disk() const { return mDisk; }
-  const HexMemorySource& Memory() const { return mMemory; }
+  const FileImage& File() const { return mFile; }
+  const DiskImage& Disk() const { return mDisk; }
+  const MemImage& Memory() const { return mMemory; }
   // The number of bytes that a disk or memory buffer must keep.
   UINT64 SourceSize() const;
 
@@ -177,9 +177,9 @@ class HexBuffer {
   Colours mColours;
 
   HexSource mKind = HexSource::kNone;
-  HexFileSource mFile;
-  HexDiskSource mDisk;
-  HexMemorySource mMemory;
+  FileImage mFile;
+  DiskImage mDisk;
+  MemImage mMemory;
   UINTN mNameChanges = 0;  // For the title bar, which shows the name.
 
   Buffer mBytes;

@@ -22,7 +22,7 @@ constexpr TextView kSaveModified = u"Buffer modified. Save (Yes/No/Cancel) ? ";
 
 // --- Questions
 
-Result<Text> HexEditor::AskUntilAnswered(TextView Question, UINTN Limit) {
+Result<Text> MainHexEditor::AskUntilAnswered(TextView Question, UINTN Limit) {
   for (;;) {
     Text Answer = TRY(AskForText(Question, Limit, mSize));
     if (!Answer.empty())
@@ -30,7 +30,7 @@ Result<Text> HexEditor::AskUntilAnswered(TextView Question, UINTN Limit) {
   }
 }
 
-Result<UINT64> HexEditor::AskForNumber(TextView Question, UINTN Limit, bool NonZero) {
+Result<UINT64> MainHexEditor::AskForNumber(TextView Question, UINTN Limit, bool NonZero) {
   for (;;) {
     const Text Answer = TRY(AskUntilAnswered(Question, Limit));
     if (const auto Number = ParseUint64Text(Answer, kHexadecimal); Number && (!NonZero || *Number != 0))
@@ -38,7 +38,7 @@ Result<UINT64> HexEditor::AskForNumber(TextView Question, UINTN Limit, bool NonZ
   }
 }
 
-Result<CHAR16> HexEditor::AskYesNoCancel(TextView Question) {
+Result<CHAR16> MainHexEditor::AskYesNoCancel(TextView Question) {
   const Result<CHAR16> Letter = AskForLetter(Question, u"YNC", mSize);
   if (!Letter && Letter.error() == EFI_NOT_READY)
     return u'C';
@@ -46,7 +46,7 @@ Result<CHAR16> HexEditor::AskYesNoCancel(TextView Question) {
 }
 
 // A save that left the buffer modified, as a read-only file does, keeps the editor on it.
-Result<bool> HexEditor::OfferToSave() {
+Result<bool> MainHexEditor::OfferToSave() {
   if (!mBuffer.IsModified())
     return true;
   switch (TRY(AskYesNoCancel(kSaveModified))) {
@@ -59,7 +59,7 @@ Result<bool> HexEditor::OfferToSave() {
   }
 }
 
-EFI_STATUS HexEditor::ReloadAfterFailure(const HexSourceRequest& Previous, EFI_STATUS Status) {
+EFI_STATUS MainHexEditor::ReloadAfterFailure(const HexSourceRequest& Previous, EFI_STATUS Status) {
   if (Status == EFI_OUT_OF_RESOURCES)
     return Status;
   TRY(mBuffer.LoadHexSource(Previous, /*Recover=*/true));
@@ -68,7 +68,7 @@ EFI_STATUS HexEditor::ReloadAfterFailure(const HexSourceRequest& Previous, EFI_S
 
 // --- Moving and marking
 
-EFI_STATUS HexEditor::GoToOffset() {
+EFI_STATUS MainHexEditor::RunGoToOffset() {
   const Result<Text> Answer = AskUntilAnswered(u"Go To Offset: ", kOffsetLimit);
   if (!Answer)
     return Answer.error() == EFI_NOT_READY ? EFI_SUCCESS : Answer.error();
@@ -79,7 +79,7 @@ EFI_STATUS HexEditor::GoToOffset() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HexEditor::SelectStart() {
+EFI_STATUS MainHexEditor::RunSelectStart() {
   const UINT64 Index = mBuffer.CursorIndex() + 1;
   const UINT64 End = mBuffer.SelectionEnd();
   if (mBuffer.IsAtFreeEnd() || (End != 0 && Index > End)) {
@@ -90,7 +90,7 @@ EFI_STATUS HexEditor::SelectStart() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HexEditor::SelectEnd() {
+EFI_STATUS MainHexEditor::RunSelectEnd() {
   const UINT64 Index = mBuffer.CursorIndex() + 1;
   if (mBuffer.IsAtFreeEnd() || Index < mBuffer.SelectionStart()) {
     SetStatusText(u"Invalid Block End");
@@ -100,34 +100,34 @@ EFI_STATUS HexEditor::SelectEnd() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HexEditor::Cut() {
+EFI_STATUS MainHexEditor::RunCutBytes() {
   const UINT64 Start = mBuffer.SelectionStart(), End = mBuffer.SelectionEnd();
   if (Start == 0 || End == 0)
     return SetStatusText(u"No Block is Selected");
-  TRY(mBuffer.DeleteHexBytes(Start - 1, End - Start + 1, &mClipboard));
+  TRY(mBuffer.DeleteHexBytes(Start - 1, End - Start + 1, &mClipBoard));
   mBuffer.MarkModified();
   mBuffer.ClearSelection();
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HexEditor::Paste() {
-  if (mClipboard.empty())
+EFI_STATUS MainHexEditor::RunPasteBytes() {
+  if (mClipBoard.empty())
     return SetStatusText(u"Nothing to Paste");
   const UINTN Index = mBuffer.CursorIndex();
-  TRY(mBuffer.InsertHexBytes(Index, mClipboard));
-  mBuffer.MoveToIndex(Index + mClipboard.size());
+  TRY(mBuffer.InsertHexBytes(Index, mClipBoard));
+  mBuffer.MoveToIndex(Index + mClipBoard.size());
   mBuffer.MarkModified();
   return EFI_SUCCESS;
 }
 
 // --- Saving and leaving
 
-EFI_STATUS HexEditor::WriteFileAs(TextView Name) {
+EFI_STATUS MainHexEditor::WriteFileAs(TextView Name) {
   const EFI_STATUS Status = mBuffer.SaveHexSource(Name);
   return EFI_ERROR(Status) && Status != EFI_OUT_OF_RESOURCES ? EFI_LOAD_ERROR : Status;
 }
 
-EFI_STATUS HexEditor::SaveBuffer() {
+EFI_STATUS MainHexEditor::RunSaveBuffer() {
   if (mBuffer.Kind() != HexSource::kFile) {
     if (!mBuffer.IsModified())
       return EFI_SUCCESS;
@@ -164,7 +164,7 @@ EFI_STATUS HexEditor::SaveBuffer() {
   }
 }
 
-EFI_STATUS HexEditor::Exit() {
+EFI_STATUS MainHexEditor::RunHexExit() {
   if (mBuffer.IsModified()) {
     switch (TRY(AskYesNoCancel(kSaveModified))) {
       case u'Y':
@@ -182,7 +182,7 @@ EFI_STATUS HexEditor::Exit() {
 
 // --- Opening
 
-EFI_STATUS HexEditor::OpenFile() {
+EFI_STATUS MainHexEditor::RunHexOpenFile() {
   if (!TRY(OfferToSave()))
     return EFI_SUCCESS;
   const HexSourceRequest Previous = mBuffer.CurrentSource();
@@ -204,7 +204,7 @@ EFI_STATUS HexEditor::OpenFile() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HexEditor::OpenDisk() {
+EFI_STATUS MainHexEditor::RunOpenDisk() {
   if (!TRY(OfferToSave()))
     return EFI_SUCCESS;
   Result<Text> Device = AskUntilAnswered(u"Block Device to Open: ", kNameLimit);
@@ -223,7 +223,7 @@ EFI_STATUS HexEditor::OpenDisk() {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS HexEditor::OpenMemory() {
+EFI_STATUS MainHexEditor::RunOpenMemory() {
   if (!TRY(OfferToSave()))
     return EFI_SUCCESS;
   Result<UINT64> Offset = AskForNumber(u"Starting Offset: ", kOffsetLimit, false);
@@ -249,7 +249,7 @@ EFI_STATUS HexEditor::OpenMemory() {
 
 // --- Help
 
-EFI_STATUS HexEditor::Help() {
+EFI_STATUS MainHexEditor::RunHexHelp() {
   constexpr EFI_STRING_ID kBlank = HexeditText.HelpBlank, kRule = HexeditText.HelpRule;
   constexpr EFI_STRING_ID kPage[] = {
       HexeditText.HelpTitle,

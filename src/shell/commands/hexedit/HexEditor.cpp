@@ -10,7 +10,8 @@ constexpr UINTN kGapColumn = 34;
 
 }  // namespace
 
-HexEditor::HexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCOL* CpuIo, EFI_HII_HANDLE Strings)
+MainHexEditor::MainHexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCOL* CpuIo,
+                             EFI_HII_HANDLE Strings)
     : mSize(Size),
       mAttribute(Attribute),
       mStrings(Strings),
@@ -19,7 +20,7 @@ HexEditor::HexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCO
   mBuffer.SetHasPointer(mPointer.InUse());
 }
 
-EFI_STATUS HexEditor::Run(const HexSourceRequest& Source) {
+EFI_STATUS MainHexEditor::Run(const HexSourceRequest& Source) {
   HexSnapshot Before = mBuffer.SnapshotHexState();
   TRY(mBuffer.LoadHexSource(Source, /*Recover=*/false));
   Refresh(Before);
@@ -38,7 +39,7 @@ EFI_STATUS HexEditor::Run(const HexSourceRequest& Source) {
   return mOutOfResources ? EFI_OUT_OF_RESOURCES : EFI_SUCCESS;
 }
 
-void HexEditor::Dispatch(const EFI_INPUT_KEY& Key) {
+void MainHexEditor::Dispatch(const EFI_INPUT_KEY& Key) {
   EFI_STATUS Status = RunControlKeyItem(Key);
   if (Status == EFI_NOT_FOUND) {
     if (Key.ScanCode <= SCAN_PAGE_DOWN)
@@ -54,7 +55,7 @@ void HexEditor::Dispatch(const EFI_INPUT_KEY& Key) {
 
 // --- Editing keys
 
-EFI_STATUS HexEditor::EditingKey(const EFI_INPUT_KEY& Key) {
+EFI_STATUS MainHexEditor::EditingKey(const EFI_INPUT_KEY& Key) {
   const UINTN Line = mBuffer.Line(), Column = mBuffer.Column();
   const bool High = mBuffer.IsHigh();
   const UINTN LastLine = mBuffer.LineCount();
@@ -105,7 +106,7 @@ EFI_STATUS HexEditor::EditingKey(const EFI_INPUT_KEY& Key) {
 }
 
 // Down and Page Down keep the byte and digit, except on a last line too short for them.
-void HexEditor::MoveVertically(UINTN Line) {
+void MainHexEditor::MoveVertically(UINTN Line) {
   const UINTN Bytes = mBuffer.BytesOnLine(Line);
   if (Bytes < mBuffer.Column())
     mBuffer.MoveHexCursor(Line, Bytes + 1, true);
@@ -113,7 +114,7 @@ void HexEditor::MoveVertically(UINTN Line) {
     mBuffer.MoveHexCursor(Line, mBuffer.Column(), mBuffer.IsHigh());
 }
 
-EFI_STATUS HexEditor::CharacterKey(CHAR16 Character) {
+EFI_STATUS MainHexEditor::CharacterKey(CHAR16 Character) {
   constexpr CHAR16 kLastTyped = 0x7F;
   if (const auto Digit = HexDigitValue(Character))
     return mBuffer.TypeHexDigit(*Digit);
@@ -131,7 +132,7 @@ EFI_STATUS HexEditor::CharacterKey(CHAR16 Character) {
 
 // --- The mouse
 
-void HexEditor::FollowPointer(const EditorPointer::Motion& Motion) {
+void MainHexEditor::FollowPointer(const EditorPointer::Motion& Motion) {
   const ScreenPlace Mouse = mBuffer.Mouse();
   const auto Clamp = [](UINTN At, INTN By, UINTN Least, UINTN Most) {
     const INT64 Moved = static_cast<INT64>(At) + By;
@@ -163,7 +164,7 @@ void HexEditor::FollowPointer(const EditorPointer::Motion& Motion) {
 }
 
 // The cursor goes to the byte under the mouse; a blank between two bytes belongs to the next one.
-void HexEditor::PointAt(bool Dragging) {
+void MainHexEditor::PointAt(bool Dragging) {
   const ScreenPlace Mouse = mBuffer.Mouse();
   UINTN Column = kHalfLine + 1;
   if (const auto Under = HexBuffer::MapColumnToByte(Mouse.Column))
@@ -190,7 +191,7 @@ void HexEditor::PointAt(bool Dragging) {
 
 // --- After each key
 
-void HexEditor::CheckLength(const HexSnapshot& Before) {
+void MainHexEditor::CheckLength(const HexSnapshot& Before) {
   const HexSource Kind = mBuffer.Kind();
   if (Kind != Before.Kind || (Kind != HexSource::kDisk && Kind != HexSource::kMemory)) {
     mLengthDiffered = false;
@@ -202,7 +203,7 @@ void HexEditor::CheckLength(const HexSnapshot& Before) {
   mLengthDiffered = Differs;
 }
 
-void HexEditor::DrawTitle() {
+void MainHexEditor::DrawTitle() {
   const HexSource Kind = mBuffer.Kind();
   TitleFields Fields{.Type = static_cast<EditorFileType>(Kind), .Modified = mBuffer.IsModified()};
   switch (Kind) {
@@ -223,7 +224,7 @@ void HexEditor::DrawTitle() {
   Note(DrawTitleBar(Fields, mSize));
 }
 
-void HexEditor::Refresh(const HexSnapshot& Before) {
+void MainHexEditor::Refresh(const HexSnapshot& Before) {
   const HexSnapshot Now = mBuffer.SnapshotHexState();
   if (mFirstDraw || Now.Kind != Before.Kind || Now.NameChanges != Before.NameChanges || Now.Offset != Before.Offset ||
       Now.Size != Before.Size || Now.ReadOnly != Before.ReadOnly || Now.Modified != Before.Modified)

@@ -4,26 +4,26 @@
 #include "shell/commands/editor/Editor.h"
 #include "shell/commands/hexedit/HexBuffer.h"
 
-class HexEditor : Pinned {
+class MainHexEditor : Pinned {
  public:
-  HexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCOL* CpuIo, EFI_HII_HANDLE Strings);
+  MainHexEditor(const FrameSize& Size, UINTN Attribute, EFI_CPU_IO2_PROTOCOL* CpuIo, EFI_HII_HANDLE Strings);
 
   // Loads the first source; on success the screen is drawn and the keys are read until Exit. EFI_OUT_OF_RESOURCES
   // and the failure of the first load end the editor with an error.
   EFI_STATUS Run(const HexSourceRequest& Source);
 
   // The commands of the menu and the Ctrl keys.
-  EFI_STATUS GoToOffset();
-  EFI_STATUS SaveBuffer();
-  EFI_STATUS Exit();
-  EFI_STATUS SelectStart();
-  EFI_STATUS SelectEnd();
-  EFI_STATUS Cut();
-  EFI_STATUS Paste();
-  EFI_STATUS OpenFile();
-  EFI_STATUS OpenDisk();
-  EFI_STATUS OpenMemory();
-  EFI_STATUS Help();
+  EFI_STATUS RunGoToOffset();
+  EFI_STATUS RunSaveBuffer();
+  EFI_STATUS RunHexExit();
+  EFI_STATUS RunSelectStart();
+  EFI_STATUS RunSelectEnd();
+  EFI_STATUS RunCutBytes();
+  EFI_STATUS RunPasteBytes();
+  EFI_STATUS RunHexOpenFile();
+  EFI_STATUS RunOpenDisk();
+  EFI_STATUS RunOpenMemory();
+  EFI_STATUS RunHexHelp();
 
   // A Ctrl command's status reaches nobody, but running out of memory must still end the editor.
   EFI_STATUS Note(EFI_STATUS Status) {
@@ -57,7 +57,7 @@ class HexEditor : Pinned {
   UINTN mAttribute;
   EFI_HII_HANDLE mStrings;
   HexBuffer mBuffer;
-  Buffer mClipboard;
+  Buffer mClipBoard;
   EditorPointer mPointer;
 
   bool mExit = false;

@@ -9,40 +9,40 @@
 namespace {
 
 // The running editor, for the commands that the key tables reach.
-constinit HexEditor* mEditor = nullptr;
+constinit MainHexEditor* mEditor = nullptr;
 
-template <EFI_STATUS (HexEditor::*Command)()>
+template <EFI_STATUS (MainHexEditor::*Command)()>
 EFI_STATUS Run() {
   return mEditor->Note((mEditor->*Command)());
 }
 
 constexpr KeyMenuRow kMenuRows[] = {
-    {HexeditText.GoToOffset, EditorText.F1, Run<&HexEditor::GoToOffset>},
-    {HexeditText.SaveBuffer, EditorText.F2, Run<&HexEditor::SaveBuffer>},
-    {HexeditText.Exit, EditorText.F3, Run<&HexEditor::Exit>},
-    {HexeditText.SelectStart, EditorText.F4, Run<&HexEditor::SelectStart>},
-    {HexeditText.SelectEnd, EditorText.F5, Run<&HexEditor::SelectEnd>},
-    {HexeditText.Cut, EditorText.F6, Run<&HexEditor::Cut>},
-    {HexeditText.Paste, EditorText.F7, Run<&HexEditor::Paste>},
-    {HexeditText.OpenFile, EditorText.F8, Run<&HexEditor::OpenFile>},
-    {HexeditText.OpenDisk, EditorText.F9, Run<&HexEditor::OpenDisk>},
-    {HexeditText.OpenMemory, EditorText.F10, Run<&HexEditor::OpenMemory>},
+    {HexeditText.GoToOffset, EditorText.F1, Run<&MainHexEditor::RunGoToOffset>},
+    {HexeditText.SaveBuffer, EditorText.F2, Run<&MainHexEditor::RunSaveBuffer>},
+    {HexeditText.Exit, EditorText.F3, Run<&MainHexEditor::RunHexExit>},
+    {HexeditText.SelectStart, EditorText.F4, Run<&MainHexEditor::RunSelectStart>},
+    {HexeditText.SelectEnd, EditorText.F5, Run<&MainHexEditor::RunSelectEnd>},
+    {HexeditText.Cut, EditorText.F6, Run<&MainHexEditor::RunCutBytes>},
+    {HexeditText.Paste, EditorText.F7, Run<&MainHexEditor::RunPasteBytes>},
+    {HexeditText.OpenFile, EditorText.F8, Run<&MainHexEditor::RunHexOpenFile>},
+    {HexeditText.OpenDisk, EditorText.F9, Run<&MainHexEditor::RunOpenDisk>},
+    {HexeditText.OpenMemory, EditorText.F10, Run<&MainHexEditor::RunOpenMemory>},
     {0, 0, nullptr},
 };
 
 constexpr ControlKeyTable kControlKeys = [] {
   ControlKeyTable Table{};
-  Table[u'G' - u'@'] = Run<&HexEditor::GoToOffset>;
-  Table[u'S' - u'@'] = Run<&HexEditor::SaveBuffer>;
-  Table[u'Q' - u'@'] = Run<&HexEditor::Exit>;
-  Table[u'T' - u'@'] = Run<&HexEditor::SelectStart>;
-  Table[u'D' - u'@'] = Run<&HexEditor::SelectEnd>;
-  Table[u'X' - u'@'] = Run<&HexEditor::Cut>;
-  Table[u'V' - u'@'] = Run<&HexEditor::Paste>;
-  Table[u'O' - u'@'] = Run<&HexEditor::OpenFile>;
-  Table[u'I' - u'@'] = Run<&HexEditor::OpenDisk>;    // Tab
-  Table[u'M' - u'@'] = Run<&HexEditor::OpenMemory>;  // Enter
-  Table[u'E' - u'@'] = Run<&HexEditor::Help>;
+  Table[u'G' - u'@'] = Run<&MainHexEditor::RunGoToOffset>;
+  Table[u'S' - u'@'] = Run<&MainHexEditor::RunSaveBuffer>;
+  Table[u'Q' - u'@'] = Run<&MainHexEditor::RunHexExit>;
+  Table[u'T' - u'@'] = Run<&MainHexEditor::RunSelectStart>;
+  Table[u'D' - u'@'] = Run<&MainHexEditor::RunSelectEnd>;
+  Table[u'X' - u'@'] = Run<&MainHexEditor::RunCutBytes>;
+  Table[u'V' - u'@'] = Run<&MainHexEditor::RunPasteBytes>;
+  Table[u'O' - u'@'] = Run<&MainHexEditor::RunHexOpenFile>;
+  Table[u'I' - u'@'] = Run<&MainHexEditor::RunOpenDisk>;    // Tab
+  Table[u'M' - u'@'] = Run<&MainHexEditor::RunOpenMemory>;  // Enter
+  Table[u'E' - u'@'] = Run<&MainHexEditor::RunHexHelp>;
   return Table;
 }();
 
@@ -141,7 +141,7 @@ SHELL_STATUS CmdHexedit(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
       return SHELL_UNSUPPORTED;
     }
     ClearConsole(Attribute);
-    HexEditor Editor(*Size, Attribute, CpuIo, Call.HiiHandle());
+    MainHexEditor Editor(*Size, Attribute, CpuIo, Call.HiiHandle());
     mEditor = &Editor;
     Status = Editor.Run(*Source);
     mEditor = nullptr;

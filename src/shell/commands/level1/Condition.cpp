@@ -114,14 +114,14 @@ Result<Text> Operand(const Invocation& Call, TextView Word) {
 }
 
 Result<bool> EvaluateComparison(const Invocation& Call, WordList Test, ComparisonStyle Style) {
-  const Text First = TRY(Operand(Call, Test[0]));
-  if (const bool Plain = First == Test[0]; Plain && Test.size() > 3)
+  const Text Compare1 = TRY(Operand(Call, Test[0]));
+  if (const bool Plain = Compare1 == Test[0]; Plain && Test.size() > 3)
     return Call.FailPlainly(SHELL_INVALID_PARAMETER, IfText.TextAfterComparison, Test[2]);
-  const Text Second = TRY(Operand(Call, Test[2]));
+  const Text Compare2 = TRY(Operand(Call, Test[2]));
 
   for (const Operator& Candidate : kOperators)
     if (StartsWithKeyword(Test[1], Candidate.Name))
-      return (Candidate.HoldsFor & Compare(First, Second, Candidate.Unsigned, Style)) != 0;
+      return (Candidate.HoldsFor & Compare(Compare1, Compare2, Candidate.Unsigned, Style)) != 0;
   return Call.FailPlainly(SHELL_INVALID_PARAMETER, IfText.NoOperator, Test[1]);
 }
 

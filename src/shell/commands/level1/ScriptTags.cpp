@@ -8,19 +8,20 @@ namespace {
 // Follows how many blocks deep a search is.
 class Nesting {
  public:
-  Nesting(TextView Entering, TextView Leaving, UINTN Depth) : mEntering(Entering), mLeaving(Leaving), mDepth(Depth) {}
+  Nesting(TextView IncrementerTag, TextView DecrementerTag, UINTN Depth)
+      : mIncrementerTag(IncrementerTag), mDecrementerTag(DecrementerTag), mDepth(Depth) {}
 
   UINTN DepthAfter(TextView Tag) {
-    if (EqualIgnoringCase(Tag, mEntering))
+    if (EqualIgnoringCase(Tag, mIncrementerTag))
       ++mDepth;
-    else if (mDepth > 0 && EqualIgnoringCase(Tag, mLeaving))
+    else if (mDepth > 0 && EqualIgnoringCase(Tag, mDecrementerTag))
       --mDepth;
     return mDepth;
   }
 
  private:
-  const TextView mEntering;
-  const TextView mLeaving;
+  const TextView mIncrementerTag;
+  const TextView mDecrementerTag;
   UINTN mDepth;
 };
 

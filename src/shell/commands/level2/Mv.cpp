@@ -12,7 +12,7 @@
 namespace {
 
 struct Destination {
-  Text Path;
+  Text DestPath;
   bool IsDirectory = false;
   bool IsReadOnly = false;
 };
@@ -77,7 +77,8 @@ SHELL_STATUS MoveBetweenVolumes(const Invocation& Call, EFI_SHELL_FILE_INFO& Sou
 
 SHELL_STATUS MoveOneItem(const Invocation& Call, EFI_SHELL_FILE_INFO& Source, const Destination& Goal,
                          OverwriteQuestion& Question) {
-  const Text Target = TRY(Goal.IsDirectory ? JoinPath(Goal.Path, Source.FileName) : Checked(Text(Goal.Path.View())));
+  const Text Target =
+      TRY(Goal.IsDirectory ? JoinPath(Goal.DestPath, Source.FileName) : Checked(Text(Goal.DestPath.View())));
   const FilePlace From = TRY(FilePlace::Of(Source.FullName));
   const auto To = FilePlace::Of(Target.CStr());
   if (!To)

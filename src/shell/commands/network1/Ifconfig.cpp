@@ -228,7 +228,7 @@ Result<EFI_IPv4_ADDRESS> ReadAddress(const Invocation& Call, TextView Word) {
 // A gateway is neither the subnet's own address nor its broadcast. Without a mask anything goes.
 bool IsUsableGateway(UINT32 Gateway, UINT32 Mask) { return Mask == 0 || IsIpv4UnicastOnSubnet(Gateway, Mask); }
 
-void SetTrue(EFI_EVENT, void* Flag) { *static_cast<volatile BOOLEAN*>(Flag) = TRUE; }
+void HandleAddressReady(EFI_EVENT, void* Flag) { *static_cast<volatile BOOLEAN*>(Flag) = TRUE; }
 
 // The address is taken either at once or, when the driver answers EFI_NOT_READY, once it signals that it is set.
 class AddressSetter : Pinned {
@@ -238,7 +238,8 @@ class AddressSetter : Pinned {
     if (!Setter)
       return Call.Fail(SHELL_ACCESS_DENIED, IfconfigText.AccessDenied);
     auto Timeout = Event::Create(EVT_TIMER);
-    auto Ready = Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, SetTrue, const_cast<BOOLEAN*>(&(*Setter)->mIsAddressOk));
+    auto Ready = Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, HandleAddressReady,
+                               const_cast<BOOLEAN*>(&(*Setter)->mIsAddressOk));
     if (!Timeout || !Ready)
       return Call.Fail(SHELL_ACCESS_DENIED, IfconfigText.AccessDenied);
     (*Setter)->mTimeout = *std::move(Timeout);

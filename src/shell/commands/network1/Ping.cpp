@@ -231,11 +231,11 @@ Result<ChosenInterface> ChooseInterface(const Invocation& Call, const PingReques
   return Call.Fail(SHELL_ACCESS_DENIED, PingText.NoInterface);
 }
 
-void CountTick(EFI_EVENT, void* Counter) { ++*static_cast<UINT32*>(Counter); }
-void IgnoreSignal(EFI_EVENT, void*) {}
+void HandleRttTick(EFI_EVENT, void* Counter) { ++*static_cast<UINT32*>(Counter); }
+void HandleEchoSent(EFI_EVENT, void*) {}
 
 Result<Event> StartTicking(UINT32& Counter) {
-  auto Ticker = TRY(Event::Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_NOTIFY, CountTick, &Counter));
+  auto Ticker = TRY(Event::Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_NOTIFY, HandleRttTick, &Counter));
   TRY(Ticker.SetTimer(TimerPeriodic, kTickPeriod));
   return Ticker;
 }
@@ -300,11 +300,11 @@ class PingSession : Pinned {
 
   EFI_STATUS SetUp();
   EFI_STATUS SendFirst();
-  EFI_STATUS Transmit();
+  EFI_STATUS TransmitEchoRequest();
   void CountLost();
-  void Forget(Echo& Pending);
-  void OnTick();
-  void OnReply();
+  void FreeEchoRecord(Echo& Pending);
+  void HandlePingTick();
+  void HandleEchoReply();
   void Match(const Family::ReceiveData& Data);
   void Summarise() const;
 
@@ -335,7 +335,7 @@ PingSession<Family>::~PingSession() {
   mSendTimer = {};
   mRttTimer = {};
   while (Echo* const Pending = mTxList.First())
-    Forget(*Pending);
+    FreeEchoRecord(*Pending);
   if (mReceiving)
     mChild->Cancel(mChild.Get(), &mRxToken);
 }
@@ -363,14 +363,14 @@ EFI_STATUS PingSession<Family>::SetUp() {
     return mCall.FailPlainly(SHELL_ACCESS_DENIED, PingText.ConfigFailed, Status);
   mCall.Print(PingText.Start, mRequest.TargetText, mRequest.BufferSize);
 
-  mReceived = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&PingSession::OnReply>, this));
+  mReceived = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&PingSession::HandleEchoReply>, this));
   mRxToken = {.Event = mReceived.Get(), .Status = EFI_NOT_READY};
   if (const EFI_STATUS Status = mChild->Receive(mChild.Get(), &mRxToken); EFI_ERROR(Status))
     return mCall.FailPlainly(SHELL_ACCESS_DENIED, PingText.ReceiveFailed, Status);
   mReceiving = true;
 
   mSendTimer =
-      TRY(Event::Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&PingSession::OnTick>, this));
+      TRY(Event::Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&PingSession::HandlePingTick>, this));
   mTimerPeriod = MeasureTickPeriod();
   if (mTimerPeriod == 0)
     return Denied();
@@ -385,7 +385,7 @@ EFI_STATUS PingSession<Family>::SetUp() {
 
 template <class Family>
 EFI_STATUS PingSession<Family>::SendFirst() {
-  const EFI_STATUS Status = Transmit();
+  const EFI_STATUS Status = TransmitEchoRequest();
   switch (Status) {
     case EFI_SUCCESS: return EFI_SUCCESS;
     case EFI_NOT_READY: CountLost(); return EFI_SUCCESS;
@@ -398,7 +398,7 @@ EFI_STATUS PingSession<Family>::SendFirst() {
 
 // The request is listed before it goes out, since its reply may come back within the call.
 template <class Family>
-EFI_STATUS PingSession<Family>::Transmit() {
+EFI_STATUS PingSession<Family>::TransmitEchoRequest() {
   auto Pending = TRY(Make<Echo>());
   Pending->SequenceNum = mTxCount + 1;
   Pending->TimeStamp = mRttTimerTick;
@@ -408,7 +408,7 @@ EFI_STATUS PingSession<Family>::Transmit() {
       .Type = Family::kRequest, .SequenceNum = Pending->SequenceNum, .TimeStamp = Pending->TimeStamp};
   Family::Seal(Message);
   Family::Describe(Pending->Data, mRequest.Target, Message);
-  Pending->Sent = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, IgnoreSignal));
+  Pending->Sent = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, HandleEchoSent));
   Pending->Token = {.Event = Pending->Sent.Get(), .Status = EFI_ABORTED, .Packet = {.TxData = &Pending->Data}};
 
   Echo& Listed = mTxList.Append(std::move(Pending));
@@ -434,21 +434,21 @@ void PingSession<Family>::CountLost() {
 
 // A token that has not completed is still the IP driver's, so it is taken back before it is freed.
 template <class Family>
-void PingSession<Family>::Forget(Echo& Pending) {
+void PingSession<Family>::FreeEchoRecord(Echo& Pending) {
   if (EFI_ERROR(Pending.Token.Status))
     mChild->Cancel(mChild.Get(), &Pending.Token);
   mTxList.Remove(Pending);
 }
 
 template <class Family>
-void PingSession<Family>::OnTick() {
-  if (mTxCount < mRequest.SendNum && EFI_ERROR(Transmit()))
+void PingSession<Family>::HandlePingTick() {
+  if (mTxCount < mRequest.SendNum && EFI_ERROR(TransmitEchoRequest()))
     CountLost();
   for (Echo& Pending : mTxList) {
     if (mRttTimerTick < Pending.TimeStamp || UINT64{mRttTimerTick - Pending.TimeStamp} * mTimerPeriod <= kReplyPatience)
       continue;
     mCall.Print(PingText.TimedOut, Pending.SequenceNum);
-    Forget(Pending);
+    FreeEchoRecord(Pending);
     ++mRxCount;
     ++mFailedCount;
     if (mTxList.empty() && mTxCount == mRequest.SendNum)
@@ -457,7 +457,7 @@ void PingSession<Family>::OnTick() {
 }
 
 template <class Family>
-void PingSession<Family>::OnReply() {
+void PingSession<Family>::HandleEchoReply() {
   if (mStatus == EFI_ABORTED || mRxToken.Packet.RxData == nullptr)
     return;
   Match(*mRxToken.Packet.RxData);
@@ -490,7 +490,7 @@ void PingSession<Family>::Match(const Family::ReceiveData& Data) {
     return;
   ++mRxCount;
   const UINT32 Sent = Request->TimeStamp;
-  Forget(*Request);
+  FreeEchoRecord(*Request);
   const UINT64 Rtt = mRttTimerTick >= Sent ? UINT64{mRttTimerTick - Sent} * mTimerPeriod : 0;
   mRttSum += Rtt;
   mRttMin = std::min(mRttMin, Rtt);

@@ -238,7 +238,7 @@ EFI_STATUS ChassisSku(const Decoding& D, UINTN Offset) {
 
 // Processor information.
 
-EFI_STATUS ProcessorFamily(const Decoding& D, UINTN Offset) {
+EFI_STATUS PrintProcessorFamilyName(const Decoding& D, UINTN Offset) {
   constexpr UINT64 kSeeFamily2 = 0xFE;
   constexpr UINTN kFamily2 = 0x28;
   const UINT64 Family = D.Value(Offset, 1);
@@ -314,7 +314,7 @@ EFI_STATUS BankConnections(const Decoding& D, UINTN Offset) {
   return EFI_SUCCESS;
 }
 
-EFI_STATUS ModuleSize(const Decoding& D, UINTN Offset) {
+EFI_STATUS PrintModuleSize(const Decoding& D, UINTN Offset) {
   constexpr UINT64 kFirstSpecial = 0x7D;
   const UINT64 Value = D.Value(Offset, 1);
   if ((Value & 0x7F) >= kFirstSpecial)
@@ -806,7 +806,7 @@ constexpr Field kEnclosure[] = {
 constexpr Field kProcessor[] = {
     Str(0x04, u"SocketDesignation"),
     Named(0x05, Say.ProcessorType, Names::kProcessorTypes),
-    Custom(0x06, 1, Say.ProcessorFamily, ProcessorFamily),
+    Custom(0x06, 1, Say.ProcessorFamily, PrintProcessorFamilyName),
     Str(0x07, u"ProcessorManufacture"),
     Raw(0x08, 8, u"ProcessorId"),
     Str(0x10, u"ProcessorVersion"),
@@ -849,8 +849,8 @@ constexpr Field kMemoryModule[] = {
     Custom(0x05, 1, Say.BankConnections, BankConnections),
     Dec(0x06, 1, u"CurrentSpeed"),
     Bits(0x07, 2, Say.ModuleMemoryType, Names::kModuleMemoryTypes),
-    Custom(0x09, 1, Say.MemorySize, ModuleSize, kAny, Say.Installed),
-    Custom(0x0A, 1, Say.MemorySize, ModuleSize, kAny, Say.Enabled),
+    Custom(0x09, 1, Say.MemorySize, PrintModuleSize, kAny, Say.Installed),
+    Custom(0x0A, 1, Say.MemorySize, PrintModuleSize, kAny, Say.Enabled),
     Bits(0x0B, 1, Say.ModuleErrorStatus, Names::kModuleErrorStatus),
 };
 
