@@ -15,6 +15,9 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
   ~PeerProcess();
 
+  // The process, which leads a group of its own.
+  pid_t Id() const { return mId; }
+
   bool HasEnded();
   // The exit code, or 128 plus the signal.
   int Wait();
