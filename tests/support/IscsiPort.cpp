@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 
+#include "lib/base/DevicePath.h"
 #include "lib/base/Services.h"
 #include "platform/host/HostFile.h"
 #include "platform/host/Unicode.h"
@@ -89,4 +90,21 @@ std::string IscsiPortSetup::SetvarLines(const std::string& MacText) const {
   Name.push_back(0);
   return SetvarLine("I_NAME", kSettingsVendor, Name) + SetvarLine(MacText, kSettingsVendor, SettingsBytes()) +
          SetvarLine(MacText, kChapVendor, ChapBytes());
+}
+
+EFI_BLOCK_IO_PROTOCOL* FindIscsiDisk() {
+  UINTN Count = 0;
+  EFI_HANDLE* Handles = nullptr;
+  if (EFI_ERROR(gBS->LocateHandleBuffer(ByProtocol, &EFI_BLOCK_IO_PROTOCOL::Guid, nullptr, &Count, &Handles)))
+    return nullptr;
+  EFI_BLOCK_IO_PROTOCOL* Found = nullptr;
+  for (UINTN Index = 0; Index < Count && !Found; ++Index) {
+    void* BlockIo = nullptr;
+    gBS->HandleProtocol(Handles[Index], &EFI_BLOCK_IO_PROTOCOL::Guid, &BlockIo);
+    for (const DevicePathNode Node : PlatDevicePathFromHandle(Handles[Index]))
+      if (Node.Is<ISCSI_DEVICE_PATH>() && !static_cast<EFI_BLOCK_IO_PROTOCOL*>(BlockIo)->Media->LogicalPartition)
+        Found = static_cast<EFI_BLOCK_IO_PROTOCOL*>(BlockIo);
+  }
+  gBS->FreePool(Handles);
+  return Found;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "tests/support/IscsiTarget.h"
-#include "uefi/Types.h"
+#include "uefi/protocol/BlockIo.h"
 
 struct IscsiPortSetup {
   static constexpr EFI_GUID kSettingsVendor = "59324945-EC44-4C0D-B1CD-9DB139DF070C"_guid;  // And of "I_NAME".
@@ -40,3 +40,6 @@ struct IscsiPortSetup {
   // The Shell lines that write the same, for a machine whose variables a test cannot reach.
   std::string SetvarLines(const std::string& MacText = kFirstMacText) const;
 };
+
+// The disk that a port made of its target's logical unit, once it has logged in; nullptr before.
+EFI_BLOCK_IO_PROTOCOL* FindIscsiDisk();

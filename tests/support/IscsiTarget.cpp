@@ -29,20 +29,25 @@ void IscsiTarget::Restart() {
 
 void IscsiTarget::Start() {
   mProblem.clear();
-  mDaemon = std::make_unique<PeerProcess>(std::vector<std::string>{
-      "unshare", "--mount", "--propagation", "private", "sh", "-c", "mount -t tmpfs tgtd /run && exec tgtd -f"});
+  mDaemon = std::make_unique<PeerProcess>(
+      std::vector<std::string>{"unshare", "--mount", "--propagation", "private", "sh", "-c",
+                               "mount -t tmpfs tgtd /run && echo '/run is our own' && exec tgtd -f"});
+  if (!mDaemon->WaitForOutput("/run is our own")) {
+    mProblem = "tgtd cannot have a /run of its own: " + Log();
+    return;
+  }
 
   // tgtd says nothing when it is ready, so its management socket is asked until it answers.
   using namespace std::chrono_literals;
   const auto Deadline = std::chrono::steady_clock::now() + 30s;
-  while (!Manage({"--mode", "system", "--op", "show"})) {
+  std::string NotYet;
+  while (!Manage({"--mode", "system", "--op", "show"}, &NotYet)) {
     if (mDaemon->HasEnded() || std::chrono::steady_clock::now() > Deadline) {
-      mProblem = "tgtd did not start: " + Log();
+      mProblem = "tgtd did not start: " + NotYet + Log();
       return;
     }
     std::this_thread::sleep_for(5ms);
   }
-  mManagement.clear();
 
   const std::string Tid = "1";
   std::vector<std::vector<std::string>> Steps = {
@@ -67,14 +72,23 @@ void IscsiTarget::Start() {
   }
 }
 
-bool IscsiTarget::Manage(const std::vector<std::string>& Words) {
+bool IscsiTarget::Manage(const std::vector<std::string>& Words, std::string* Said) {
   std::vector<std::string> Command = {"nsenter", "--mount=/proc/" + std::to_string(mDaemon->Id()) + "/ns/mnt", "tgtadm",
                                       "--lld", "iscsi"};
   Command.insert(Command.end(), Words.begin(), Words.end());
   PeerProcess Tool(Command);
   const bool Done = Tool.Wait() == 0;
-  mManagement += Tool.Output();
+  if (Said)
+    *Said = Tool.Output();
+  else
+    mManagement += Tool.Output();
   return Done;
+}
+
+std::string IscsiTarget::Show() {
+  std::string Shown;
+  Manage({"--mode", "target", "--op", "show"}, &Shown);
+  return Shown;
 }
 
 std::string IscsiTarget::ReadDisk(uint64_t Offset, size_t Length) const {

@@ -64,6 +64,9 @@ class IscsiTarget {
   // The target as a DHCP server names it (RFC 4173): "iscsi:" server, protocol, port, LUN and name.
   std::string RootPath() const;
 
+  // What tgtadm shows of the target: its disks, accounts and rules, and each initiator logged in, by name and address.
+  std::string Show();
+
   // What tgtd and tgtadm have said, for a failure's message.
   std::string Log() const;
 
@@ -71,7 +74,8 @@ class IscsiTarget {
 
  private:
   void Start();
-  bool Manage(const std::vector<std::string>& Words);
+  // Said takes what tgtadm says; without it, that goes to the log.
+  bool Manage(const std::vector<std::string>& Words, std::string* Said = nullptr);
 
   const Settings mSettings;
   const ScratchDirectory mScratch;
