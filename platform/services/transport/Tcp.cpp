@@ -205,7 +205,7 @@ EFI_STATUS TcpChild::Reset() {
   mReceived = {};
   mAhead = {};
   mScratch = {};
-  mFinQueued = mFinReceived = mIsClosing = false;
+  mFinQueued = mFinReceived = mIsClosing = mAckOwed = false;
   mLocalPort = 0;
   return EFI_SUCCESS;
 }
@@ -231,7 +231,7 @@ EFI_STATUS TcpChild::Connect(EFI_TCP4_CONNECTION_TOKEN* Token) {
   mSendQueue = {};
   mReceived = {};
   mAhead = {};
-  mFinQueued = mFinReceived = mIsClosing = false;
+  mFinQueued = mFinReceived = mIsClosing = mAckOwed = false;
   mMss = mLinkMss;
   mIss = UnguessableNumber();
   mSndUna = mSndNxt = mSndMax = mIss;
@@ -411,5 +411,11 @@ EFI_STATUS TcpChild::Cancel(EFI_TCP4_COMPLETION_TOKEN* Token) {
 EFI_STATUS TcpChild::Poll() {
   if (!mIp)
     return EFI_NOT_STARTED;
-  return mIp->Poll(mIp.Get());
+  const EFI_STATUS Status = mIp->Poll(mIp.Get());
+  // Nothing more has come, so a segment that waited for company is acknowledged alone.
+  if (Status == EFI_NOT_READY) {
+    const RaisedTpl Lock(TPL_CALLBACK);
+    SendOwedAck();
+  }
+  return Status;
 }

@@ -79,6 +79,9 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   bool SendData(UINT32 Sequence, UINT32 Length, bool Probe);
   void SendSyn();
   void SendAck() { SendControl(mSndNxt, mRcvNxt, TcpHeader::kAck); }
+  // Acknowledges what a segment brought, at once or together with the next one.
+  void AcknowledgeArrival(const TcpSegment& Segment, UINT32 Taken);
+  void SendOwedAck();
   void SendControl(UINT32 Sequence, UINT32 Acknowledgement, UINT8 Flags);
   EFI_STATUS Send(const TcpOutgoing& Header, ConstByteSpan Data);
   UINT16 AdvertisedWindow(bool ForSyn);
@@ -132,6 +135,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   ByteQueue mReceived;
   Vector<Piece> mAhead;
   bool mFinReceived = false;
+  bool mAckOwed = false;  // A full-sized segment in order waits for company before it is acknowledged.
 
   // Time, in ticks of the child's clock.
   UINT64 mTicks = 0;

@@ -87,6 +87,23 @@ bool TcpChild::SendData(UINT32 Sequence, UINT32 Length, bool Probe) {
   return End != Sequence;
 }
 
+// RFC 1122 4.2.3.2: the first of two full-sized segments in order waits for the second. It waits no longer than
+// until the line goes quiet (Poll), something is sent, or the next tick, well within the half second allowed. Anything
+// else, a short segment, a FIN, a gap, is acknowledged at once.
+void TcpChild::AcknowledgeArrival(const TcpSegment& Segment, UINT32 Taken) {
+  const bool MayWait = !mAckOwed && Taken >= mMss && Taken == Segment.Data.size() && !Segment.Has(TcpHeader::kFin) &&
+                       mAhead.empty() && mState == Tcp4StateEstablished;
+  if (MayWait)
+    mAckOwed = true;
+  else
+    SendAck();
+}
+
+void TcpChild::SendOwedAck() {
+  if (mAckOwed && mState != Tcp4StateClosed)
+    SendAck();
+}
+
 void TcpChild::SendSyn() {
   const bool WithAck = mState == Tcp4StateSynReceived;
   const TcpOutgoing Header{.SourcePort = mLocalPort,
@@ -138,6 +155,8 @@ EFI_STATUS TcpChild::Send(const TcpOutgoing& Header, ConstByteSpan Data) {
   const EFI_STATUS Status = mIp->Transmit(mIp.Get(), &Sent.Token);
   if (EFI_ERROR(Status))
     mInFlight.Remove(Sent);
+  else if ((Header.Flags & TcpHeader::kAck) != 0 && Header.Acknowledgement == mRcvNxt)
+    mAckOwed = false;
   return Status;
 }
 
@@ -162,6 +181,7 @@ void TcpChild::TakeRoundTrip(UINT32 Sample) {
 
 void TcpChild::OnTick() {
   ++mTicks;
+  SendOwedAck();
   if (mGiveUpAt != 0 && mTicks >= mGiveUpAt) {
     // The end of a connect, of FIN-WAIT-2 or of TIME-WAIT.
     const bool IsConnecting = mState == Tcp4StateSynSent || mState == Tcp4StateSynReceived;
