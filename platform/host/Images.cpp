@@ -47,9 +47,17 @@ ImageServices::Record* ImageServices::Find(EFI_HANDLE Handle) {
 }
 
 Owner ImageServices::OwnerOf(const void* Code) const {
-  for (const Record& Image : mImages)
-    if (reinterpret_cast<UINTN>(Code) - reinterpret_cast<UINTN>(Image.Loaded.ImageBase) < Image.Loaded.ImageSize)
+  const auto Holds = [Code](const Record& Image) {
+    return reinterpret_cast<UINTN>(Code) - reinterpret_cast<UINTN>(Image.Loaded.ImageBase) < Image.Loaded.ImageSize;
+  };
+  if (mLastFound != nullptr && Holds(*mLastFound))
+    return mLastFound->Id;
+  for (const Record& Image : mImages) {
+    if (Holds(Image)) {
+      mLastFound = &Image;
       return Image.Id;
+    }
+  }
   return Owner::Program;
 }
 
@@ -158,5 +166,6 @@ void ImageServices::Discard(Record& Image) {
   Handles.Uninstall(Image.Handle, &EFI_HII_PACKAGE_LIST_PROTOCOL_GUID, Image.Code->PackageList);
   Handles.Uninstall(Image.Handle, &EFI_LOADED_IMAGE_DEVICE_PATH_PROTOCOL_GUID, Image.Path.data());
   Handles.Uninstall(Image.Handle, &EFI_LOADED_IMAGE_PROTOCOL::Guid, &Image.Loaded);
+  mLastFound = nullptr;
   mImages.remove_if([&](const Record& Each) { return &Each == &Image; });
 }

@@ -49,6 +49,8 @@ class ImageServices {
   EFI_LOADED_IMAGE_PROTOCOL mFirmware;
   EFI_HANDLE mFirmwareHandle = nullptr;
   std::list<Record> mImages;
+  // The image found last: the calls of one image come in runs, and every service call asks.
+  mutable const Record* mLastFound = nullptr;
   std::vector<std::string> mNames{"the firmware", "the program"};
   EFI_HANDLE mRunning = nullptr;
 };
