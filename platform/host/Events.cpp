@@ -19,6 +19,9 @@ constexpr Duration kNap = 10ms;
 constexpr Duration kPollCost = 1us;
 constexpr UINT64 kPatientPolls = 64;
 
+// Under real time the clock is read at one poll in this many, which costs the timers microseconds of precision.
+constexpr UINT64 kPollsPerReading = 8;
+
 // A loop that has checked an event this often with nothing else to show for it is waiting for that event.
 constexpr UINT64 kPollsThatMeanWaiting = 1000;
 
@@ -208,7 +211,10 @@ void EventServices::NotePoll() {
         static_cast<int>(std::clamp<UINT64>(mFruitlessPolls, kPatientPolls, 2 * kPatientPolls) - kPatientPolls);
     const Duration Cost = Impatience == 0 ? kPollCost : kTick * Impatience / static_cast<int>(kPatientPolls);
     Time.Spend(std::clamp(NextTimer() - Time.Now(), 0ns, Cost));
+  } else if (++mPollsUnclocked < kPollsPerReading) {
+    return RunNotifications();
   }
+  mPollsUnclocked = 0;
   if (OnPause)
     OnPause();
   TakeInterrupts();

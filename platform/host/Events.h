@@ -95,6 +95,7 @@ class EventServices {
   EFI_TPL mTpl = TPL_APPLICATION;
   UINTN mLastEvent = 0x2000'0000;
   UINT64 mFruitlessPolls = 0;
+  UINT64 mPollsUnclocked = 0;
   Duration mNextDevicePoll{};
   Duration mWatchdog = kNever;
   std::span<const EFI_EVENT> mAwaited;
