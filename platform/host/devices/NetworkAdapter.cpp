@@ -25,7 +25,7 @@ EFI_MAC_ADDRESS AddressAt(const Frame& Bytes, size_t Offset) {
 
 }  // namespace
 
-NetworkAdapter::NetworkAdapter(unsigned Index)
+NetworkAdapter::NetworkAdapter(unsigned Index, UINT32 MaxPayload)
     : EFI_SIMPLE_NETWORK_PROTOCOL{.Revision = EFI_SIMPLE_NETWORK_PROTOCOL_REVISION,
                                   .Start = Method<&NetworkAdapter::Start>,
                                   .Stop = Method<&NetworkAdapter::Stop>,
@@ -45,7 +45,7 @@ NetworkAdapter::NetworkAdapter(unsigned Index)
   const EFI_MAC_ADDRESS Address{0x52, 0x54, 0x00, 0x12, static_cast<UINT8>(Serial >> 8), static_cast<UINT8>(Serial)};
   mMode = {.HwAddressSize = kAddressSize,
            .MediaHeaderSize = kHeaderSize,
-           .MaxPacketSize = kMaxPayload,
+           .MaxPacketSize = std::clamp(MaxPayload, kEthernetPayload, kMostPayload),
            .ReceiveFilterMask = kEveryFilter,
            .MaxMCastFilterCount = MAX_MCAST_FILTER_CNT,
            .CurrentAddress = Address,
@@ -144,7 +144,7 @@ EFI_STATUS NetworkAdapter::Transmit(UINTN HeaderSize, UINTN BufferSize, void* Bu
   TRY(CheckInitialized());
   if (BufferSize < kHeaderSize)
     return EFI_BUFFER_TOO_SMALL;
-  if (!Buffer || BufferSize > kMaxFrameSize ||
+  if (!Buffer || BufferSize > MaxFrameSize() ||
       (HeaderSize != 0 && (HeaderSize != kHeaderSize || !Destination || !Protocol)))
     return EFI_INVALID_PARAMETER;
 
@@ -192,7 +192,7 @@ EFI_STATUS NetworkAdapter::CheckInitialized() const {
 }
 
 bool NetworkAdapter::PassesFilters(const Frame& Candidate) const {
-  if (mMode.State != EfiSimpleNetworkInitialized || Candidate.size() < kHeaderSize || Candidate.size() > kMaxFrameSize)
+  if (mMode.State != EfiSimpleNetworkInitialized || Candidate.size() < kHeaderSize || Candidate.size() > MaxFrameSize())
     return false;
   // An adapter without filters passes everything.
   const UINT32 Filters = mMode.ReceiveFilterSetting;

@@ -17,4 +17,6 @@ class TapAdapter final : public NetworkAdapter {
   void AddCarrierDescriptors(std::vector<pollfd>& Descriptors) override;
 
   int mDescriptor = -1;
+  // One byte more than is allowed, so that an oversized frame is seen as such and not cut to fit.
+  std::vector<UINT8> mBytes;
 };
