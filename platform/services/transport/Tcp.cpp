@@ -193,6 +193,7 @@ EFI_STATUS TcpChild::Reset() {
   if (mIp)
     mIp->Cancel(mIp.Get(), nullptr);
   mInFlight.Clear();
+  mSpare.Clear();
   mArrived = {};
   mIsReceiving = false;
   if (mPathInstalled)

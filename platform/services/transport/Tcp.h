@@ -84,6 +84,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   void SendOwedAck();
   void SendControl(UINT32 Sequence, UINT32 Acknowledgement, UINT8 Flags);
   EFI_STATUS Send(const TcpOutgoing& Header, ConstByteSpan Data);
+  Result<Owned<Outgoing>> TakeOutgoing();
   UINT16 AdvertisedWindow(bool ForSyn);
   UINT32 ReceiveWindow() const;
   UINT32 FinSequence() const { return mQueueSequence + static_cast<UINT32>(mSendQueue.size()); }
@@ -109,6 +110,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   bool mIsReceiving = false;
   Event mClock;
   List<Outgoing> mInFlight;
+  List<Outgoing> mSpare;  // Sent ones, kept with their event and buffer for the segments to come.
   Buffer mScratch;
 
   // Tokens are served in the order in which they came.

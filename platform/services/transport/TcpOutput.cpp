@@ -8,9 +8,26 @@ namespace {
 // Segments that IPv4 has not finished sending. A segment beyond these is as good as lost.
 constexpr UINTN kMostInFlight = 256;
 
+// A stream sends one segment at a time, or an acknowledgement for every second that comes.
+constexpr UINTN kMostSpare = 4;
+
 }  // namespace
 
-void TcpChild::Outgoing::OnSent() { Owner->mInFlight.Remove(*this); }
+void TcpChild::Outgoing::OnSent() {
+  TcpChild& Child = *Owner;
+  Owned<Outgoing> Sent = Child.mInFlight.Remove(*this);
+  if (Child.mSpare.size() < kMostSpare)
+    Child.mSpare.Append(std::move(Sent));
+}
+
+Result<Owned<TcpChild::Outgoing>> TcpChild::TakeOutgoing() {
+  if (!mSpare.empty())
+    return mSpare.Remove(*mSpare.First());
+  Owned<Outgoing> New = TRY(Make<Outgoing>());
+  New->Owner = this;
+  New->Done = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&Outgoing::OnSent>, New.Get()));
+  return New;
+}
 
 UINT32 TcpChild::ReceiveWindow() const {
   const UINT32 Size = mSettings.Option.ReceiveBufferSize;
@@ -141,9 +158,7 @@ void TcpChild::SendControl(UINT32 Sequence, UINT32 Acknowledgement, UINT8 Flags)
 EFI_STATUS TcpChild::Send(const TcpOutgoing& Header, ConstByteSpan Data) {
   if (mInFlight.size() >= kMostInFlight)
     return EFI_NOT_READY;
-  Owned<Outgoing> New = TRY(Make<Outgoing>());
-  New->Owner = this;
-  New->Done = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&Outgoing::OnSent>, New.Get()));
+  Owned<Outgoing> New = TRY(TakeOutgoing());
   TRY(BuildTcpSegment(Header, Data, mLocal, mRemote, New->Bytes));
   const auto Length = static_cast<UINT32>(New->Bytes.size());
   New->Data = {.DestinationAddress = ToIpv4Address(mRemote),
