@@ -50,11 +50,13 @@ Owner ImageServices::OwnerOf(const void* Code) const {
   const auto Holds = [Code](const Record& Image) {
     return reinterpret_cast<UINTN>(Code) - reinterpret_cast<UINTN>(Image.Loaded.ImageBase) < Image.Loaded.ImageSize;
   };
-  if (mLastFound != nullptr && Holds(*mLastFound))
-    return mLastFound->Id;
+  constexpr UINTN kPageShift = 12;
+  const Record*& Found = mFound[(reinterpret_cast<UINTN>(Code) >> kPageShift) % kFoundPages];
+  if (Found != nullptr && Holds(*Found))
+    return Found->Id;
   for (const Record& Image : mImages) {
     if (Holds(Image)) {
-      mLastFound = &Image;
+      Found = &Image;
       return Image.Id;
     }
   }
@@ -166,6 +168,6 @@ void ImageServices::Discard(Record& Image) {
   Handles.Uninstall(Image.Handle, &EFI_HII_PACKAGE_LIST_PROTOCOL_GUID, Image.Code->PackageList);
   Handles.Uninstall(Image.Handle, &EFI_LOADED_IMAGE_DEVICE_PATH_PROTOCOL_GUID, Image.Path.data());
   Handles.Uninstall(Image.Handle, &EFI_LOADED_IMAGE_PROTOCOL::Guid, &Image.Loaded);
-  mLastFound = nullptr;
+  mFound.fill(nullptr);
   mImages.remove_if([&](const Record& Each) { return &Each == &Image; });
 }
