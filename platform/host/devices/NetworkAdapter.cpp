@@ -72,7 +72,7 @@ EFI_STATUS NetworkAdapter::Attach(EFI_SYSTEM_TABLE& System) {
 
 // While one frame waits to be read, the carrier keeps the rest.
 void NetworkAdapter::AddDescriptors(std::vector<pollfd>& Descriptors) {
-  if (!mNext)
+  if (!mHasNext)
     AddCarrierDescriptors(Descriptors);
 }
 
@@ -107,7 +107,7 @@ EFI_STATUS NetworkAdapter::Shutdown() {
   TRY(CheckInitialized());
   mMode.State = EfiSimpleNetworkStarted;
   mMode.ReceiveFilterSetting = mMode.MCastFilterCount = 0;
-  mNext.reset();
+  mHasNext = false;
   mSentBuffers.clear();
   return EFI_SUCCESS;
 }
@@ -129,7 +129,7 @@ EFI_STATUS NetworkAdapter::ReceiveFilters(UINT32 Enable, UINT32 Disable, BOOLEAN
 EFI_STATUS NetworkAdapter::GetStatus(UINT32* InterruptStatus, void** TxBuf) {
   TRY(CheckInitialized());
   if (InterruptStatus)
-    *InterruptStatus = (mNext ? EFI_SIMPLE_NETWORK_RECEIVE_INTERRUPT : 0) |
+    *InterruptStatus = (mHasNext ? EFI_SIMPLE_NETWORK_RECEIVE_INTERRUPT : 0) |
                        (mSentBuffers.empty() ? 0 : EFI_SIMPLE_NETWORK_TRANSMIT_INTERRUPT);
   if (TxBuf) {
     *TxBuf = mSentBuffers.empty() ? nullptr : mSentBuffers.back();
@@ -169,7 +169,7 @@ EFI_STATUS NetworkAdapter::Receive(UINTN* HeaderSize, UINTN* BufferSize, void* B
   if (!HasFrame())
     return EFI_NOT_READY;
 
-  const Frame& Bytes = *mNext;
+  const Frame& Bytes = mNext;
   if (std::exchange(*BufferSize, Bytes.size()) < Bytes.size())
     return EFI_BUFFER_TOO_SMALL;
   std::memcpy(Buffer, Bytes.data(), Bytes.size());
@@ -181,7 +181,7 @@ EFI_STATUS NetworkAdapter::Receive(UINTN* HeaderSize, UINTN* BufferSize, void* B
     *Source = AddressAt(Bytes, kAddressSize);
   if (Protocol)
     *Protocol = Bytes[kTypeOffset] << 8 | Bytes[kTypeOffset + 1];
-  mNext.reset();
+  mHasNext = false;
   return EFI_SUCCESS;
 }
 
@@ -210,12 +210,7 @@ bool NetworkAdapter::PassesFilters(const Frame& Candidate) const {
 }
 
 bool NetworkAdapter::HasFrame() {
-  for (int Discards = 0; !mNext && Discards < kDiscardsAtOnce; ++Discards) {
-    std::optional<Frame> Candidate = Fetch();
-    if (!Candidate)
-      break;
-    if (PassesFilters(*Candidate))
-      mNext = std::move(Candidate);
-  }
-  return mNext.has_value();
+  for (int Discards = 0; !mHasNext && Discards < kDiscardsAtOnce && Fetch(mNext); ++Discards)
+    mHasNext = PassesFilters(mNext);
+  return mHasNext;
 }

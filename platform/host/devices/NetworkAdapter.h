@@ -32,8 +32,15 @@ class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
   size_t MaxFrameSize() const { return kHeaderSize + sizeof(UINT32) + mMode.MaxPacketSize; }
 
   virtual void Put(std::span<const UINT8> Bytes) = 0;
-  // The next frame that has arrived, if any. It never waits.
-  virtual std::optional<Frame> Fetch() = 0;
+  // Puts the next frame that has arrived in Into, whose storage it may reuse; false when there is none. It never
+  // waits.
+  virtual bool Fetch(Frame& Into) = 0;
+  // For a carrier that hands out frames of its own.
+  static bool TakeFrom(std::optional<Frame> Arrived, Frame& Into) {
+    if (Arrived)
+      Into = std::move(*Arrived);
+    return Arrived.has_value();
+  }
   virtual void AddCarrierDescriptors(std::vector<pollfd>& /*Descriptors*/) {}
 
   bool mHasInterrupt = true;
@@ -59,6 +66,7 @@ class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
   EFI_SIMPLE_NETWORK_MODE mMode{};
   ReceiveInterruptProtocol mInterrupt{};
   HardwarePath mPath{kNetworkPciDevice, 0};
-  std::optional<Frame> mNext;
+  Frame mNext;  // Kept from frame to frame, so that its storage is reused.
+  bool mHasNext = false;
   std::vector<void*> mSentBuffers;
 };

@@ -30,7 +30,7 @@ UINT32 MtuOf(const std::string& Name) {
 
 // The adapter carries frames as large as the device's MTU allows, jumbo ones included.
 TapAdapter::TapAdapter(const std::string& Name, unsigned Index)
-    : NetworkAdapter(Index, MtuOf(Name)), mBytes(MaxFrameSize() + 1) {
+    : NetworkAdapter(Index, MtuOf(Name)) {
   // Given the right, the kernel would create a missing device, which then leads nowhere.
   if (Name.size() >= IFNAMSIZ || if_nametoindex(Name.c_str()) == 0)
     throw std::runtime_error("there is no tap device named " + Name);
@@ -53,13 +53,17 @@ void TapAdapter::Put(std::span<const UINT8> Bytes) {
   [[maybe_unused]] const ssize_t Written = write(mDescriptor, Bytes.data(), Bytes.size());
 }
 
-std::optional<Frame> TapAdapter::Fetch() {
-  const ssize_t Length = read(mDescriptor, mBytes.data(), mBytes.size());
-  if (Length > 0)
-    return Frame(mBytes.begin(), mBytes.begin() + Length);
+bool TapAdapter::Fetch(Frame& Into) {
+  // One byte more than is allowed, so that an oversized frame is seen as such and not cut to fit.
+  Into.resize(MaxFrameSize() + 1);
+  const ssize_t Length = read(mDescriptor, Into.data(), Into.size());
+  if (Length > 0) {
+    Into.resize(Length);
+    return true;
+  }
   if (errno == EBADFD)  // The device has been deleted.
     Mode->MediaPresent = FALSE;
-  return std::nullopt;
+  return false;
 }
 
 void TapAdapter::AddCarrierDescriptors(std::vector<pollfd>& Descriptors) {

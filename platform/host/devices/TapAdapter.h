@@ -13,10 +13,8 @@ class TapAdapter final : public NetworkAdapter {
 
  private:
   void Put(std::span<const UINT8> Bytes) override;
-  std::optional<Frame> Fetch() override;
+  bool Fetch(Frame& Into) override;
   void AddCarrierDescriptors(std::vector<pollfd>& Descriptors) override;
 
   int mDescriptor = -1;
-  // One byte more than is allowed, so that an oversized frame is seen as such and not cut to fit.
-  std::vector<UINT8> mBytes;
 };
