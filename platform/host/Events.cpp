@@ -35,8 +35,14 @@ bool IsEventType(UINT32 Type) {
 }  // namespace
 
 EventServices::Record* EventServices::Find(EFI_EVENT Event) {
-  const auto Found = mEvents.find(Event);
-  return Found == mEvents.end() ? nullptr : &Found->second;
+  Found& Kept = mFound[reinterpret_cast<UINTN>(Event) / sizeof(UINTN) % mFound.size()];
+  if (Kept.Event == Event && Event != nullptr)
+    return Kept.State;
+  const auto Entry = mEvents.find(Event);
+  if (Entry == mEvents.end())
+    return nullptr;
+  Kept = {Event, &Entry->second};
+  return Kept.State;
 }
 
 EFI_TPL EventServices::RaiseTpl(EFI_TPL NewTpl) {
@@ -80,6 +86,7 @@ EFI_STATUS EventServices::CloseEvent(EFI_EVENT Event) {
     return EFI_INVALID_PARAMETER;
   }
   Arm(Event, *State, kNever);
+  mFound[reinterpret_cast<UINTN>(Event) / sizeof(UINTN) % mFound.size()] = {};
   mEvents.erase(Event);
   mMachine.Handles.ForgetRegistrations(Event);
   return EFI_SUCCESS;
