@@ -29,8 +29,7 @@ UINT32 MtuOf(const std::string& Name) {
 }  // namespace
 
 // The adapter carries frames as large as the device's MTU allows, jumbo ones included.
-TapAdapter::TapAdapter(const std::string& Name, unsigned Index)
-    : NetworkAdapter(Index, MtuOf(Name)) {
+TapAdapter::TapAdapter(const std::string& Name, unsigned Index) : NetworkAdapter(Index, MtuOf(Name)) {
   // Given the right, the kernel would create a missing device, which then leads nowhere.
   if (Name.size() >= IFNAMSIZ || if_nametoindex(Name.c_str()) == 0)
     throw std::runtime_error("there is no tap device named " + Name);

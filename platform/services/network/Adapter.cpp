@@ -62,8 +62,8 @@ EFI_STATUS Adapter::Close() {
 
 EFI_STATUS Adapter::StartReceiving() {
   const UINT32 Offered = mSnp->Mode->MaxPacketSize;
-  mMaxPayload = Offered > kMostCountedEthernet ? std::min(Offered, kMostJumboPayload)
-                                               : std::min(Offered, kEthernetMaxPayload);
+  mMaxPayload =
+      Offered > kMostCountedEthernet ? std::min(Offered, kMostJumboPayload) : std::min(Offered, kEthernetMaxPayload);
   const UINTN FrameSize = sizeof(EthernetHeader) + sizeof(VlanTag) + mMaxPayload;
   TRY(mIncoming.Resize(FrameSize));
   TRY(mOutgoing.Resize(FrameSize));
