@@ -156,6 +156,7 @@ struct TcpChild::Outgoing : Pinned {
 
   LIST_ENTRY Link{};
   TcpChild* Owner = nullptr;
+  bool IsSending = false;  // A second signal finds the record put away already.
   Event Done;
   EFI_IP4_TRANSMIT_DATA Data{};
   EFI_IP4_COMPLETION_TOKEN Token{};

@@ -14,6 +14,8 @@ constexpr UINTN kMostSpare = 4;
 }  // namespace
 
 void TcpChild::Outgoing::OnSent() {
+  if (!std::exchange(IsSending, false))
+    return;
   TcpChild& Child = *Owner;
   Owned<Outgoing> Sent = Child.mInFlight.Remove(*this);
   if (Child.mSpare.size() < kMostSpare)
@@ -167,6 +169,7 @@ EFI_STATUS TcpChild::Send(const TcpOutgoing& Header, ConstByteSpan Data) {
                .FragmentTable = {{Length, New->Bytes.data()}}};
   New->Token = {.Event = New->Done.Get(), .Packet = {.TxData = &New->Data}};
   Outgoing& Sent = mInFlight.Append(std::move(New));
+  Sent.IsSending = true;
   const EFI_STATUS Status = mIp->Transmit(mIp.Get(), &Sent.Token);
   if (EFI_ERROR(Status))
     mInFlight.Remove(Sent);
