@@ -31,6 +31,10 @@ EFI_STATUS Persist(auto Attempt) {
 
 }  // namespace
 
+Adapter::Adapter(EFI_HANDLE Controller, EFI_HANDLE Driver) : Controller(Controller), Driver(Driver) {
+  ManagedChild::OpenFrames();
+}
+
 Adapter::~Adapter() {
   if (mInterrupt != nullptr)
     mInterrupt->Arrival = nullptr;
@@ -39,6 +43,7 @@ Adapter::~Adapter() {
     mSnp->Shutdown(mSnp.Get());
     mSnp->Stop(mSnp.Get());
   }
+  ManagedChild::CloseFrames();
 }
 
 EFI_STATUS Adapter::Open() {

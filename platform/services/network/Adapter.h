@@ -7,7 +7,7 @@
 
 class Adapter : Pinned {
  public:
-  Adapter(EFI_HANDLE Controller, EFI_HANDLE Driver) : Controller(Controller), Driver(Driver) {}
+  Adapter(EFI_HANDLE Controller, EFI_HANDLE Driver);
   ~Adapter();
 
   EFI_STATUS Open();
