@@ -19,6 +19,9 @@ constexpr Duration kNap = 10ms;
 constexpr Duration kPollCost = 1us;
 constexpr UINT64 kPatientPolls = 64;
 
+// Under real time the clock is read at one poll in this many, which costs the timers microseconds of precision.
+constexpr UINT64 kPollsPerReading = 8;
+
 // A loop that has checked an event this often with nothing else to show for it is waiting for that event.
 constexpr UINT64 kPollsThatMeanWaiting = 1000;
 
@@ -32,8 +35,14 @@ bool IsEventType(UINT32 Type) {
 }  // namespace
 
 EventServices::Record* EventServices::Find(EFI_EVENT Event) {
-  const auto Found = mEvents.find(Event);
-  return Found == mEvents.end() ? nullptr : &Found->second;
+  Found& Kept = mFound[reinterpret_cast<UINTN>(Event) / sizeof(UINTN) % mFound.size()];
+  if (Kept.Event == Event && Event != nullptr)
+    return Kept.State;
+  const auto Entry = mEvents.find(Event);
+  if (Entry == mEvents.end())
+    return nullptr;
+  Kept = {Event, &Entry->second};
+  return Kept.State;
 }
 
 EFI_TPL EventServices::RaiseTpl(EFI_TPL NewTpl) {
@@ -77,6 +86,7 @@ EFI_STATUS EventServices::CloseEvent(EFI_EVENT Event) {
     return EFI_INVALID_PARAMETER;
   }
   Arm(Event, *State, kNever);
+  mFound[reinterpret_cast<UINTN>(Event) / sizeof(UINTN) % mFound.size()] = {};
   mEvents.erase(Event);
   mMachine.Handles.ForgetRegistrations(Event);
   return EFI_SUCCESS;
@@ -208,7 +218,10 @@ void EventServices::NotePoll() {
         static_cast<int>(std::clamp<UINT64>(mFruitlessPolls, kPatientPolls, 2 * kPatientPolls) - kPatientPolls);
     const Duration Cost = Impatience == 0 ? kPollCost : kTick * Impatience / static_cast<int>(kPatientPolls);
     Time.Spend(std::clamp(NextTimer() - Time.Now(), 0ns, Cost));
+  } else if (++mPollsUnclocked < kPollsPerReading) {
+    return RunNotifications();
   }
+  mPollsUnclocked = 0;
   if (OnPause)
     OnPause();
   TakeInterrupts();

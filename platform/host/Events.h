@@ -87,14 +87,22 @@ class EventServices {
   void PollDevices(Duration Now);
   Duration NextTimer() const;
 
+  // Events are looked up at every turn, so the records found last are kept by their number.
+  struct Found {
+    EFI_EVENT Event = nullptr;
+    Record* State = nullptr;
+  };
+
   Machine& mMachine;
   std::map<EFI_EVENT, Record> mEvents;
+  std::array<Found, 64> mFound{};
   std::set<std::pair<Duration, EFI_EVENT>> mTimers;
   std::array<std::vector<EFI_EVENT>, TPL_HIGH_LEVEL> mQueues;
   UINT32 mQueuedLevels = 0;  // bit N: mQueues[N] is not empty
   EFI_TPL mTpl = TPL_APPLICATION;
   UINTN mLastEvent = 0x2000'0000;
   UINT64 mFruitlessPolls = 0;
+  UINT64 mPollsUnclocked = 0;
   Duration mNextDevicePoll{};
   Duration mWatchdog = kNever;
   std::span<const EFI_EVENT> mAwaited;

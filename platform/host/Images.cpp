@@ -47,9 +47,19 @@ ImageServices::Record* ImageServices::Find(EFI_HANDLE Handle) {
 }
 
 Owner ImageServices::OwnerOf(const void* Code) const {
-  for (const Record& Image : mImages)
-    if (reinterpret_cast<UINTN>(Code) - reinterpret_cast<UINTN>(Image.Loaded.ImageBase) < Image.Loaded.ImageSize)
+  const auto Holds = [Code](const Record& Image) {
+    return reinterpret_cast<UINTN>(Code) - reinterpret_cast<UINTN>(Image.Loaded.ImageBase) < Image.Loaded.ImageSize;
+  };
+  constexpr UINTN kPageShift = 12;
+  const Record*& Found = mFound[(reinterpret_cast<UINTN>(Code) >> kPageShift) % kFoundPages];
+  if (Found != nullptr && Holds(*Found))
+    return Found->Id;
+  for (const Record& Image : mImages) {
+    if (Holds(Image)) {
+      Found = &Image;
       return Image.Id;
+    }
+  }
   return Owner::Program;
 }
 
@@ -158,5 +168,6 @@ void ImageServices::Discard(Record& Image) {
   Handles.Uninstall(Image.Handle, &EFI_HII_PACKAGE_LIST_PROTOCOL_GUID, Image.Code->PackageList);
   Handles.Uninstall(Image.Handle, &EFI_LOADED_IMAGE_DEVICE_PATH_PROTOCOL_GUID, Image.Path.data());
   Handles.Uninstall(Image.Handle, &EFI_LOADED_IMAGE_PROTOCOL::Guid, &Image.Loaded);
+  mFound.fill(nullptr);
   mImages.remove_if([&](const Record& Each) { return &Each == &Image; });
 }

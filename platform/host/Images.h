@@ -1,6 +1,7 @@
 // The image services (UEFI 7.4).
 #pragma once
 
+#include <array>
 #include <list>
 
 #include "platform/host/Module.h"
@@ -49,6 +50,9 @@ class ImageServices {
   EFI_LOADED_IMAGE_PROTOCOL mFirmware;
   EFI_HANDLE mFirmwareHandle = nullptr;
   std::list<Record> mImages;
+  // Every service call asks whose code called it, so the images found last are kept by the page of the call.
+  static constexpr size_t kFoundPages = 64;
+  mutable std::array<const Record*, kFoundPages> mFound{};
   std::vector<std::string> mNames{"the firmware", "the program"};
   EFI_HANDLE mRunning = nullptr;
 };

@@ -98,3 +98,7 @@ class Ip4ChildContext : public ServiceChild<EFI_IP4_PROTOCOL> {
 
 // For the image's unload: takes back the datagrams that their receivers never recycled.
 void ReclaimDeliveries();
+
+// Records of datagrams handed out are kept for reuse while a service lasts; the last one to go takes them back.
+void OpenDeliveries();
+void CloseDeliveries();

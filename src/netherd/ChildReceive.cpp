@@ -7,20 +7,56 @@ namespace {
 // As a receive time-out.
 constexpr UINT32 kNeverReceive = MAX_UINT32;
 
+// Records that have come back are kept for the next datagrams, with their event; a stream has few out at once.
+constexpr UINTN kMostSpareDeliveries = 8;
+
 struct PendingDelivery : Pinned {
+  explicit PendingDelivery(UINTN Ranges) : Ranges(Ranges) {}
   void OnReceivedPacketRecycled();
 
   LIST_ENTRY Link{};
+  const UINTN Ranges;   // Room in the fragment table.
+  bool IsLent = false;  // A consumer that signals twice finds the record put away already.
   PacketRef Packet;
   Event Recycle;
   EFI_IP4_RECEIVE_DATA RxData{};  // Last, since its fragment table goes on behind the record.
 };
 
 // A consumer may keep a datagram for longer than its child, so these belong to the image. They come back at
-// TPL_NOTIFY, which is therefore the lock of the list.
+// TPL_NOTIFY, which is therefore the lock of both lists.
 constinit List<PendingDelivery> mDelivered;
+constinit List<PendingDelivery> mSpareDeliveries;
+constinit UINTN mServicesDelivering = 0;
 
-void PendingDelivery::OnReceivedPacketRecycled() { mDelivered.Remove(*this); }
+void PendingDelivery::OnReceivedPacketRecycled() {
+  if (!std::exchange(IsLent, false))
+    return;
+  Owned<PendingDelivery> Done = mDelivered.Remove(*this);
+  if (mServicesDelivering != 0 && mSpareDeliveries.size() < kMostSpareDeliveries) {
+    Done->Packet = {};
+    mSpareDeliveries.Append(std::move(Done));
+  }
+}
+
+Result<Owned<PendingDelivery>> TakeDelivery(UINTN Ranges) {
+  {
+    const RaisedTpl RecycleLock(TPL_NOTIFY);
+    if (PendingDelivery* const Spare = mSpareDeliveries.First(); Spare != nullptr && Spare->Ranges >= Ranges) {
+      Owned<PendingDelivery> Reused = mSpareDeliveries.Remove(*Spare);
+      Reused->RxData = {};
+      Reused->RxData.RecycleSignal = Reused->Recycle.Get();
+      return Reused;
+    }
+  }
+  void* const Memory = PlatPoolAlloc(sizeof(PendingDelivery) + Ranges * sizeof(DataBlock));
+  if (Memory == nullptr)
+    return Failure(EFI_OUT_OF_RESOURCES);
+  Owned<PendingDelivery> Delivery(new (Memory) PendingDelivery(Ranges));
+  Delivery->Recycle = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY,
+                                        NotifyMember<&PendingDelivery::OnReceivedPacketRecycled>, Delivery.Get()));
+  Delivery->RxData.RecycleSignal = Delivery->Recycle.Get();
+  return Delivery;
+}
 
 // A private copy whose data begins with the header and its options.
 Result<PacketRef> DuplicateWithHeader(const PacketBuffer& Datagram) {
@@ -42,15 +78,8 @@ Result<PacketRef> PrivateViewOf(PacketBuffer& Datagram) {
 
 Result<Owned<PendingDelivery>> BuildReceiveData(PacketRef Packet, bool IsRaw) {
   const UINTN Ranges = Packet->BlockOp.size();
-  void* const Memory = PlatPoolAlloc(sizeof(PendingDelivery) + Ranges * sizeof(DataBlock));
-  if (Memory == nullptr)
-    return Failure(EFI_OUT_OF_RESOURCES);
-  Owned<PendingDelivery> Delivery(new (Memory) PendingDelivery);
-  Delivery->Recycle = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY,
-                                        NotifyMember<&PendingDelivery::OnReceivedPacketRecycled>, Delivery.Get()));
-
+  Owned<PendingDelivery> Delivery = TRY(TakeDelivery(Ranges));
   EFI_IP4_RECEIVE_DATA& Data = Delivery->RxData;
-  Data.RecycleSignal = Delivery->Recycle.Get();
   if (!IsRaw) {
     Data.Header = reinterpret_cast<EFI_IP4_HEADER*>(Packet->Ip);
     Data.HeaderLength = Packet->Ip->Length();
@@ -68,6 +97,18 @@ Result<Owned<PendingDelivery>> BuildReceiveData(PacketRef Packet, bool IsRaw) {
 void ReclaimDeliveries() {
   const RaisedTpl RecycleLock(TPL_NOTIFY);
   mDelivered.Clear();
+  mSpareDeliveries.Clear();
+}
+
+void OpenDeliveries() {
+  const RaisedTpl RecycleLock(TPL_NOTIFY);
+  ++mServicesDelivering;
+}
+
+void CloseDeliveries() {
+  const RaisedTpl RecycleLock(TPL_NOTIFY);
+  if (--mServicesDelivering == 0)
+    mSpareDeliveries.Clear();
 }
 
 EFI_STATUS Ip4ChildContext::Ip4Receive(Token* Request) {
@@ -140,6 +181,7 @@ EFI_STATUS Ip4ChildContext::DeliverPendingPackets() {
     Request.Packet.RxData = &Delivery->RxData;
     {
       const RaisedTpl RecycleLock(TPL_NOTIFY);
+      Delivery->IsLent = true;
       mDelivered.Prepend(std::move(Delivery));
     }
     gBS->SignalEvent(Request.Event);

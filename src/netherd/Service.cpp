@@ -13,6 +13,7 @@ constexpr UINT64 kMediaCheckInterval = Milliseconds(500);
 
 Ip4ServiceContext::Ip4ServiceContext(EFI_HANDLE Image, EFI_HANDLE Controller) : Image(Image), Controller(Controller) {
   PlatListInit(mInterfaces);
+  OpenDeliveries();
 }
 
 EFI_STATUS Ip4ServiceContext::Open() {
@@ -73,6 +74,7 @@ void Ip4ServiceContext::TearDownIp4Service() {
   Assemble.FlushReassemblyTable();
   Mnp = {};
   DispatchDeferredCalls();
+  CloseDeliveries();
 }
 
 LinkInterface* Ip4ServiceContext::FindInterface(FunctionRef<bool(const LinkInterface&)> Fits) const {

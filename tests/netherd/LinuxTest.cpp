@@ -7,7 +7,7 @@
 namespace {
 
 struct NetherdOnTap : MachineTest {
-  NetherdOnTap() : MachineTest({.RealTime = true}) {}
+  explicit NetherdOnTap(unsigned Mtu = 1500) : MachineTest({.RealTime = true}), Namespace(Mtu) {}
 
   void SetUp() override {
     REQUIRE_NAMESPACE(Namespace);
@@ -16,8 +16,13 @@ struct NetherdOnTap : MachineTest {
   }
 
   // ping checks the data of each reply.
-  void ExpectPingsAnswered(const std::string& Address, const std::string& Size) {
-    PeerProcess Ping({"ping", "-n", "-c", "3", "-i", "0.2", "-w", "30", "-p", "0123456789abcd", "-s", Size, Address});
+  // Unfragmented, ping gives up at any size that does not fit the link.
+  void ExpectPingsAnswered(const std::string& Address, const std::string& Size, bool MayFragment = true) {
+    std::vector<std::string> Command{"ping", "-n", "-c", "3", "-i", "0.2", "-w", "30", "-p", "0123456789abcd"};
+    if (!MayFragment)
+      Command.insert(Command.end(), {"-M", "do"});
+    Command.insert(Command.end(), {"-s", Size, Address});
+    PeerProcess Ping(Command);
     while (!Ping.HasEnded())
       RunFor(20ms);
     EXPECT_EQ(Ping.Wait(), 0) << Ping.Output();
@@ -31,6 +36,19 @@ struct NetherdOnTap : MachineTest {
 TEST_F(NetherdOnTap, LinuxPingsIt) {
   ASSERT_SUCCESS(SetConfigItem(Nic, kAddressItem, {Ip4(192, 168, 77, 2), kStationMask}));
   ExpectPingsAnswered("192.168.77.2", "56");
+  ExpectPingsAnswered("192.168.77.2", "32768");
+}
+
+struct NetherdOnJumboTap : NetherdOnTap {
+  NetherdOnJumboTap() : NetherdOnTap(9000) {}
+};
+
+TEST_F(NetherdOnJumboTap, CarriesWholeWhatTheDeviceCarries) {
+  ASSERT_SUCCESS(SetConfigItem(Nic, kAddressItem, {Ip4(192, 168, 77, 2), kStationMask}));
+  Consumer User(Nic);
+  User.Configure(kUsual);
+  EXPECT_EQ(User.Mode().MaxPacketSize, 9000 - 20);
+  ExpectPingsAnswered("192.168.77.2", "8972", false);
   ExpectPingsAnswered("192.168.77.2", "32768");
 }
 

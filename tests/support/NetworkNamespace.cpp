@@ -31,7 +31,7 @@ bool EnterNewNamespace() {
 
 }  // namespace
 
-NetworkNamespace::NetworkNamespace() : mFormer(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
+NetworkNamespace::NetworkNamespace(unsigned Mtu) : mFormer(open("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC)) {
   if (!EnterNewNamespace()) {
     mProblem = std::string("cannot make a network namespace: ") + std::strerror(errno);
     return;
@@ -43,7 +43,7 @@ NetworkNamespace::NetworkNamespace() : mFormer(open("/proc/thread-self/ns/net", 
       {"ip", "link", "set", "lo", "up"},
       {"ip", "tuntap", "add", "dev", kTapName, "mode", "tap"},
       {"ip", "address", "add", std::string(kLinuxAddress) + "/24", "broadcast", "+", "dev", kTapName},
-      {"ip", "link", "set", kTapName, "up"},
+      {"ip", "link", "set", kTapName, "mtu", std::to_string(Mtu), "up"},
   };
   for (const auto& Command : Commands) {
     if (PeerProcess Ip(Command); Ip.Wait() != 0) {

@@ -10,7 +10,8 @@ class NetworkNamespace {
   // Linux has this address on the tap device, with a 24-bit prefix.
   static constexpr const char* kLinuxAddress = "192.168.77.1";
 
-  NetworkNamespace();
+  // The tap device carries frames of Mtu bytes; more than Ethernet's 1500 are jumbo frames.
+  explicit NetworkNamespace(unsigned Mtu = 1500);
   NetworkNamespace(const NetworkNamespace&) = delete;
   NetworkNamespace& operator=(const NetworkNamespace&) = delete;
   ~NetworkNamespace();

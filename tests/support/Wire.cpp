@@ -61,12 +61,12 @@ void Wire::Put(std::span<const UINT8> Bytes) {
   }
 }
 
-std::optional<Frame> Wire::Fetch() {
+bool Wire::Fetch(Frame& Into) {
   if (mArrived.empty())
-    return std::nullopt;
-  Frame Oldest = std::move(mArrived.front());
+    return false;
+  Into = std::move(mArrived.front());
   mArrived.pop_front();
-  return Oldest;
+  return true;
 }
 
 void Wire::AddCarrierDescriptors(std::vector<pollfd>& Descriptors) {

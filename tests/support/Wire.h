@@ -41,7 +41,7 @@ class Wire final : public NetworkAdapter {
 
  private:
   void Put(std::span<const UINT8> Bytes) override;
-  std::optional<Frame> Fetch() override;
+  bool Fetch(Frame& Into) override;
   void AddCarrierDescriptors(std::vector<pollfd>& Descriptors) override;
 
   void TakeFromGateway();

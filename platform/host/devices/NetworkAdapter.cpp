@@ -25,7 +25,7 @@ EFI_MAC_ADDRESS AddressAt(const Frame& Bytes, size_t Offset) {
 
 }  // namespace
 
-NetworkAdapter::NetworkAdapter(unsigned Index)
+NetworkAdapter::NetworkAdapter(unsigned Index, UINT32 MaxPayload)
     : EFI_SIMPLE_NETWORK_PROTOCOL{.Revision = EFI_SIMPLE_NETWORK_PROTOCOL_REVISION,
                                   .Start = Method<&NetworkAdapter::Start>,
                                   .Stop = Method<&NetworkAdapter::Stop>,
@@ -45,7 +45,7 @@ NetworkAdapter::NetworkAdapter(unsigned Index)
   const EFI_MAC_ADDRESS Address{0x52, 0x54, 0x00, 0x12, static_cast<UINT8>(Serial >> 8), static_cast<UINT8>(Serial)};
   mMode = {.HwAddressSize = kAddressSize,
            .MediaHeaderSize = kHeaderSize,
-           .MaxPacketSize = kMaxPayload,
+           .MaxPacketSize = std::clamp(MaxPayload, kEthernetPayload, kMostPayload),
            .ReceiveFilterMask = kEveryFilter,
            .MaxMCastFilterCount = MAX_MCAST_FILTER_CNT,
            .CurrentAddress = Address,
@@ -72,7 +72,7 @@ EFI_STATUS NetworkAdapter::Attach(EFI_SYSTEM_TABLE& System) {
 
 // While one frame waits to be read, the carrier keeps the rest.
 void NetworkAdapter::AddDescriptors(std::vector<pollfd>& Descriptors) {
-  if (!mNext)
+  if (!mHasNext)
     AddCarrierDescriptors(Descriptors);
 }
 
@@ -107,7 +107,7 @@ EFI_STATUS NetworkAdapter::Shutdown() {
   TRY(CheckInitialized());
   mMode.State = EfiSimpleNetworkStarted;
   mMode.ReceiveFilterSetting = mMode.MCastFilterCount = 0;
-  mNext.reset();
+  mHasNext = false;
   mSentBuffers.clear();
   return EFI_SUCCESS;
 }
@@ -129,7 +129,7 @@ EFI_STATUS NetworkAdapter::ReceiveFilters(UINT32 Enable, UINT32 Disable, BOOLEAN
 EFI_STATUS NetworkAdapter::GetStatus(UINT32* InterruptStatus, void** TxBuf) {
   TRY(CheckInitialized());
   if (InterruptStatus)
-    *InterruptStatus = (mNext ? EFI_SIMPLE_NETWORK_RECEIVE_INTERRUPT : 0) |
+    *InterruptStatus = (mHasNext ? EFI_SIMPLE_NETWORK_RECEIVE_INTERRUPT : 0) |
                        (mSentBuffers.empty() ? 0 : EFI_SIMPLE_NETWORK_TRANSMIT_INTERRUPT);
   if (TxBuf) {
     *TxBuf = mSentBuffers.empty() ? nullptr : mSentBuffers.back();
@@ -144,7 +144,7 @@ EFI_STATUS NetworkAdapter::Transmit(UINTN HeaderSize, UINTN BufferSize, void* Bu
   TRY(CheckInitialized());
   if (BufferSize < kHeaderSize)
     return EFI_BUFFER_TOO_SMALL;
-  if (!Buffer || BufferSize > kMaxFrameSize ||
+  if (!Buffer || BufferSize > MaxFrameSize() ||
       (HeaderSize != 0 && (HeaderSize != kHeaderSize || !Destination || !Protocol)))
     return EFI_INVALID_PARAMETER;
 
@@ -169,7 +169,7 @@ EFI_STATUS NetworkAdapter::Receive(UINTN* HeaderSize, UINTN* BufferSize, void* B
   if (!HasFrame())
     return EFI_NOT_READY;
 
-  const Frame& Bytes = *mNext;
+  const Frame& Bytes = mNext;
   if (std::exchange(*BufferSize, Bytes.size()) < Bytes.size())
     return EFI_BUFFER_TOO_SMALL;
   std::memcpy(Buffer, Bytes.data(), Bytes.size());
@@ -181,7 +181,7 @@ EFI_STATUS NetworkAdapter::Receive(UINTN* HeaderSize, UINTN* BufferSize, void* B
     *Source = AddressAt(Bytes, kAddressSize);
   if (Protocol)
     *Protocol = Bytes[kTypeOffset] << 8 | Bytes[kTypeOffset + 1];
-  mNext.reset();
+  mHasNext = false;
   return EFI_SUCCESS;
 }
 
@@ -192,7 +192,7 @@ EFI_STATUS NetworkAdapter::CheckInitialized() const {
 }
 
 bool NetworkAdapter::PassesFilters(const Frame& Candidate) const {
-  if (mMode.State != EfiSimpleNetworkInitialized || Candidate.size() < kHeaderSize || Candidate.size() > kMaxFrameSize)
+  if (mMode.State != EfiSimpleNetworkInitialized || Candidate.size() < kHeaderSize || Candidate.size() > MaxFrameSize())
     return false;
   // An adapter without filters passes everything.
   const UINT32 Filters = mMode.ReceiveFilterSetting;
@@ -210,12 +210,7 @@ bool NetworkAdapter::PassesFilters(const Frame& Candidate) const {
 }
 
 bool NetworkAdapter::HasFrame() {
-  for (int Discards = 0; !mNext && Discards < kDiscardsAtOnce; ++Discards) {
-    std::optional<Frame> Candidate = Fetch();
-    if (!Candidate)
-      break;
-    if (PassesFilters(*Candidate))
-      mNext = std::move(Candidate);
-  }
-  return mNext.has_value();
+  for (int Discards = 0; !mHasNext && Discards < kDiscardsAtOnce && Fetch(mNext); ++Discards)
+    mHasNext = PassesFilters(mNext);
+  return mHasNext;
 }

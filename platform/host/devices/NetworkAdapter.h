@@ -14,8 +14,8 @@ using Frame = std::vector<UINT8>;
 
 class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
  public:
-  // Adapter 0 has the address 52:54:00:12:34:56, and the others count up from there.
-  explicit NetworkAdapter(unsigned Index);
+  // Adapter 0 has the address 52:54:00:12:34:56, and the others count up from there. MaxPayload is the link's MTU.
+  explicit NetworkAdapter(unsigned Index, UINT32 MaxPayload = kEthernetPayload);
 
   EFI_STATUS Attach(EFI_SYSTEM_TABLE& System) override;
   void AddDescriptors(std::vector<pollfd>& Descriptors) final;
@@ -25,12 +25,22 @@ class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
 
  protected:
   static constexpr size_t kHeaderSize = 14;
-  static constexpr size_t kMaxPayload = 1500;
-  static constexpr size_t kMaxFrameSize = kHeaderSize + sizeof(UINT32) + kMaxPayload;  // With a VLAN tag.
+  static constexpr UINT32 kEthernetPayload = 1500;
+  static constexpr UINT32 kMostPayload = 9000;  // Jumbo frames, as far as cards commonly go.
+
+  // With a VLAN tag.
+  size_t MaxFrameSize() const { return kHeaderSize + sizeof(UINT32) + mMode.MaxPacketSize; }
 
   virtual void Put(std::span<const UINT8> Bytes) = 0;
-  // The next frame that has arrived, if any. It never waits.
-  virtual std::optional<Frame> Fetch() = 0;
+  // Puts the next frame that has arrived in Into, whose storage it may reuse; false when there is none. It never
+  // waits.
+  virtual bool Fetch(Frame& Into) = 0;
+  // For a carrier that hands out frames of its own.
+  static bool TakeFrom(std::optional<Frame> Arrived, Frame& Into) {
+    if (Arrived)
+      Into = std::move(*Arrived);
+    return Arrived.has_value();
+  }
   virtual void AddCarrierDescriptors(std::vector<pollfd>& /*Descriptors*/) {}
 
   bool mHasInterrupt = true;
@@ -56,6 +66,7 @@ class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
   EFI_SIMPLE_NETWORK_MODE mMode{};
   ReceiveInterruptProtocol mInterrupt{};
   HardwarePath mPath{kNetworkPciDevice, 0};
-  std::optional<Frame> mNext;
+  Frame mNext;  // Kept from frame to frame, so that its storage is reused.
+  bool mHasNext = false;
   std::vector<void*> mSentBuffers;
 };

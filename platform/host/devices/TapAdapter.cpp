@@ -5,13 +5,31 @@
 #include <linux/if_tun.h>
 #include <net/if.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
-TapAdapter::TapAdapter(const std::string& Name, unsigned Index) : NetworkAdapter(Index) {
+namespace {
+
+// The device's MTU, which its user chose, or 0 when it cannot be read.
+UINT32 MtuOf(const std::string& Name) {
+  ifreq Request{};
+  if (Name.size() >= IFNAMSIZ)
+    return 0;
+  Name.copy(Request.ifr_name, Name.size());
+  const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+  const bool Known = Socket >= 0 && ioctl(Socket, SIOCGIFMTU, &Request) == 0 && Request.ifr_mtu > 0;
+  close(Socket);
+  return Known ? static_cast<UINT32>(Request.ifr_mtu) : 0;
+}
+
+}  // namespace
+
+// The adapter carries frames as large as the device's MTU allows, jumbo ones included.
+TapAdapter::TapAdapter(const std::string& Name, unsigned Index) : NetworkAdapter(Index, MtuOf(Name)) {
   // Given the right, the kernel would create a missing device, which then leads nowhere.
   if (Name.size() >= IFNAMSIZ || if_nametoindex(Name.c_str()) == 0)
     throw std::runtime_error("there is no tap device named " + Name);
@@ -34,15 +52,17 @@ void TapAdapter::Put(std::span<const UINT8> Bytes) {
   [[maybe_unused]] const ssize_t Written = write(mDescriptor, Bytes.data(), Bytes.size());
 }
 
-std::optional<Frame> TapAdapter::Fetch() {
+bool TapAdapter::Fetch(Frame& Into) {
   // One byte more than is allowed, so that an oversized frame is seen as such and not cut to fit.
-  UINT8 Bytes[kMaxFrameSize + 1];
-  const ssize_t Length = read(mDescriptor, Bytes, sizeof(Bytes));
-  if (Length > 0)
-    return Frame(Bytes, Bytes + Length);
+  Into.resize(MaxFrameSize() + 1);
+  const ssize_t Length = read(mDescriptor, Into.data(), Into.size());
+  if (Length > 0) {
+    Into.resize(Length);
+    return true;
+  }
   if (errno == EBADFD)  // The device has been deleted.
     Mode->MediaPresent = FALSE;
-  return std::nullopt;
+  return false;
 }
 
 void TapAdapter::AddCarrierDescriptors(std::vector<pollfd>& Descriptors) {

@@ -13,7 +13,7 @@ class TapAdapter final : public NetworkAdapter {
 
  private:
   void Put(std::span<const UINT8> Bytes) override;
-  std::optional<Frame> Fetch() override;
+  bool Fetch(Frame& Into) override;
   void AddCarrierDescriptors(std::vector<pollfd>& Descriptors) override;
 
   int mDescriptor = -1;

@@ -36,7 +36,7 @@ class UserAdapter final : public NetworkAdapter {
 
  private:
   void Put(std::span<const UINT8> Bytes) override;
-  std::optional<Frame> Fetch() override { return mNetwork.Fetch(); }
+  bool Fetch(Frame& Into) override { return TakeFrom(mNetwork.Fetch(), Into); }
   void AddCarrierDescriptors(std::vector<pollfd>& Descriptors) override { mNetwork.AddDescriptors(Descriptors); }
 
   UserNetwork mNetwork;

@@ -7,6 +7,11 @@ namespace {
 
 constexpr UINT64 kPollInterval = Milliseconds(1);
 
+// U-Boot counts the header and more in MaxPacketSize, so a value up to this stands for Ethernet's own payload; only
+// an adapter that carries jumbo frames reports more.
+constexpr UINT32 kMostCountedEthernet = 1536;
+constexpr UINT32 kMostJumboPayload = 9216;
+
 // Then the rest of the machine gets its turn, however busy the network is.
 constexpr UINTN kFramesPerPoll = 64;
 
@@ -26,6 +31,10 @@ EFI_STATUS Persist(auto Attempt) {
 
 }  // namespace
 
+Adapter::Adapter(EFI_HANDLE Controller, EFI_HANDLE Driver) : Controller(Controller), Driver(Driver) {
+  ManagedChild::OpenFrames();
+}
+
 Adapter::~Adapter() {
   if (mInterrupt != nullptr)
     mInterrupt->Arrival = nullptr;
@@ -34,6 +43,7 @@ Adapter::~Adapter() {
     mSnp->Shutdown(mSnp.Get());
     mSnp->Stop(mSnp.Get());
   }
+  ManagedChild::CloseFrames();
 }
 
 EFI_STATUS Adapter::Open() {
@@ -56,7 +66,12 @@ EFI_STATUS Adapter::Close() {
 }
 
 EFI_STATUS Adapter::StartReceiving() {
-  TRY(mIncoming.Resize(kMaxFrameSize));
+  const UINT32 Offered = mSnp->Mode->MaxPacketSize;
+  mMaxPayload =
+      Offered > kMostCountedEthernet ? std::min(Offered, kMostJumboPayload) : std::min(Offered, kEthernetMaxPayload);
+  const UINTN FrameSize = sizeof(EthernetHeader) + sizeof(VlanTag) + mMaxPayload;
+  TRY(mIncoming.Resize(FrameSize));
+  TRY(mOutgoing.Resize(FrameSize));
   mPoller = TRY(Event::Create(EVT_TIMER | EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&Adapter::Poll>, this));
   mInterrupt = HandleProtocol<ReceiveInterruptProtocol>(Controller).value_or(nullptr);
   if (mInterrupt == nullptr)
@@ -163,11 +178,11 @@ EFI_STATUS Adapter::Transmit(UINT16 VlanId, const EFI_MANAGED_NETWORK_TRANSMIT_D
 
 // The buffer is taken back at once: U-Boot remembers only the last one, and forgets it at any GetStatus.
 EFI_STATUS Adapter::SendFrame(UINTN Size) {
-  TRY(Persist([&] { return mSnp->Transmit(mSnp.Get(), 0, Size, mOutgoing, nullptr, nullptr, nullptr); }));
+  TRY(Persist([&] { return mSnp->Transmit(mSnp.Get(), 0, Size, mOutgoing.data(), nullptr, nullptr, nullptr); }));
   return Persist([&]() -> EFI_STATUS {
     void* Recycled = nullptr;
     TRY(mSnp->GetStatus(mSnp.Get(), nullptr, &Recycled));
-    return Recycled == mOutgoing ? EFI_SUCCESS : EFI_NOT_READY;
+    return Recycled == mOutgoing.data() ? EFI_SUCCESS : EFI_NOT_READY;
   });
 }
 

@@ -7,7 +7,7 @@
 
 class Adapter : Pinned {
  public:
-  Adapter(EFI_HANDLE Controller, EFI_HANDLE Driver) : Controller(Controller), Driver(Driver) {}
+  Adapter(EFI_HANDLE Controller, EFI_HANDLE Driver);
   ~Adapter();
 
   EFI_STATUS Open();
@@ -29,15 +29,14 @@ class Adapter : Pinned {
   EFI_STATUS Poll();
 
   EthernetAddress Address() const { return EthernetAddress::From(mSnp->Mode->CurrentAddress); }
-  UINT32 MaxPayload() const { return std::min(mSnp->Mode->MaxPacketSize, kEthernetMaxPayload); }
+  // What one frame carries, as the adapter reported it when it was opened.
+  UINT32 MaxPayload() const { return mMaxPayload; }
 
   LIST_ENTRY Link{};
   const EFI_HANDLE Controller;
   const EFI_HANDLE Driver;
 
  private:
-  static constexpr UINTN kMaxFrameSize = sizeof(EthernetHeader) + sizeof(VlanTag) + kEthernetMaxPayload;
-
   EFI_STATUS StartReceiving();
   ManagedInterface* FindInterface(UINT16 VlanId) const;
   bool HasMedia();
@@ -50,6 +49,7 @@ class Adapter : Pinned {
   Event mPoller;
   List<ManagedInterface> mInterfaces;
   VlanTable mVlans{*this};
+  UINT32 mMaxPayload = kEthernetMaxPayload;
   Buffer mIncoming;
-  UINT8 mOutgoing[kMaxFrameSize];
+  Buffer mOutgoing;
 };

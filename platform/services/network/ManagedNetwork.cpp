@@ -9,6 +9,9 @@ namespace {
 // For a child that is slow to ask for them. The oldest go first.
 constexpr UINTN kMaxWaitingFrames = 256;
 
+// Frames kept for reuse: enough for a burst that its receivers pass on at once.
+constexpr UINTN kMostSpareFrames = 16;
+
 // Smaller values of the type field are lengths (IEEE 802.3).
 constexpr UINT16 kFirstEtherType = 1501;
 
@@ -32,6 +35,43 @@ void Complete(EFI_MANAGED_NETWORK_COMPLETION_TOKEN& Token, EFI_STATUS Status) {
 }
 
 }  // namespace
+
+constinit List<ManagedChild::ReceivedFrame> ManagedChild::mSpareFrames;
+constinit UINTN ManagedChild::mOpenAdapters = 0;
+
+void ManagedChild::OpenFrames() {
+  const RaisedTpl Lock(TPL_NOTIFY);
+  ++mOpenAdapters;
+}
+
+void ManagedChild::CloseFrames() {
+  const RaisedTpl Lock(TPL_NOTIFY);
+  if (--mOpenAdapters == 0)
+    mSpareFrames.Clear();
+}
+
+Result<Owned<ManagedChild::ReceivedFrame>> ManagedChild::TakeFrame(UINTN PayloadSize, UINTN Capacity) {
+  {
+    const RaisedTpl Lock(TPL_NOTIFY);
+    if (ReceivedFrame* const Spare = mSpareFrames.First(); Spare != nullptr && Spare->Capacity >= PayloadSize)
+      return mSpareFrames.Remove(*Spare);
+  }
+  Capacity = std::max(Capacity, PayloadSize);
+  static_assert(offsetof(ReceivedFrame, Header) + sizeof(EthernetHeader) == sizeof(ReceivedFrame));
+  void* const Memory = Capacity <= MAX_UINT32 ? PlatPoolAlloc(sizeof(ReceivedFrame) + Capacity) : nullptr;
+  if (Memory == nullptr)
+    return Failure(EFI_OUT_OF_RESOURCES);
+  return Owned<ReceivedFrame>(new (Memory) ReceivedFrame{.Capacity = static_cast<UINT32>(Capacity)});
+}
+
+void ManagedChild::OnFrameRecycled(EFI_EVENT, void* Recycled) {
+  auto* const Frame = static_cast<ReceivedFrame*>(Recycled);
+  if (!std::exchange(Frame->IsLent, FALSE))
+    return;
+  Owned<ReceivedFrame> Back(Frame);
+  if (mOpenAdapters != 0 && mSpareFrames.size() < kMostSpareFrames)
+    mSpareFrames.Append(std::move(Back));
+}
 
 ManagedChild::ManagedChild(ManagedInterface& Interface)
     : ServiceChild({.GetModeData = Method<&ManagedChild::GetModeData>,
@@ -183,11 +223,8 @@ EFI_STATUS ManagedChild::Offer(const EthernetHeader& Header, ConstByteSpan Paylo
   if (!IsOurs && !mConfig->EnablePromiscuousReceive)
     return EFI_NOT_FOUND;
 
-  static_assert(offsetof(ReceivedFrame, Header) + sizeof(Header) == sizeof(ReceivedFrame));
-  void* const Memory = PlatPoolAlloc(sizeof(ReceivedFrame) + Payload.size());
-  if (Memory == nullptr)
-    return EFI_OUT_OF_RESOURCES;
-  ReceivedFrame& Frame = mFrames.Append(Owned<ReceivedFrame>(new (Memory) ReceivedFrame{.Header = Header}));
+  ReceivedFrame& Frame = mFrames.Append(TRY(TakeFrame(Payload.size(), mAdapter.MaxPayload())));
+  Frame.Header = Header;
   const bool IsBroadcast = Header.Destination == kEthernetBroadcast;
   Frame.Data = {.PacketLength = static_cast<UINT32>(sizeof(Header) + Payload.size()),
                 .HeaderLength = sizeof(Header),
@@ -208,11 +245,12 @@ EFI_STATUS ManagedChild::Offer(const EthernetHeader& Header, ConstByteSpan Paylo
 }
 
 EFI_STATUS ManagedChild::CompleteReceives() {
-  const auto Free = [](EFI_EVENT, void* Frame) { Owned<ReceivedFrame>(static_cast<ReceivedFrame*>(Frame)).Reset(); };
   while (!mFrames.empty() && !mReceives.empty()) {
     ReceivedFrame& Frame = *mFrames.First();
-    Frame.Recycle = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, Free, &Frame));
+    if (!Frame.Recycle)
+      Frame.Recycle = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_NOTIFY, OnFrameRecycled, &Frame));
     Frame.Data.RecycleEvent = Frame.Recycle.Get();
+    Frame.IsLent = TRUE;
     Token& Request = *mReceives.RemoveFirstMapEntry();
     Request.Packet.RxData = &mFrames.Remove(Frame).Release()->Data;
     Complete(Request, EFI_SUCCESS);

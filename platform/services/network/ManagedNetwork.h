@@ -20,6 +20,10 @@ class ManagedChild : public ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
 
   EFI_STATUS TearDown() { return Configure(nullptr); }
 
+  // Frames handed out come back to be used again while an adapter is open; the last adapter to close takes them back.
+  static void OpenFrames();
+  static void CloseFrames();
+
   UINT32 WantedFilters() const;
   // Takes a copy of the frame if it is one that the child has asked for.
   EFI_STATUS Offer(const EthernetHeader& Header, ConstByteSpan Payload);
@@ -32,9 +36,14 @@ class ManagedChild : public ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
     LIST_ENTRY Link;
     Event Recycle;
     EFI_MANAGED_NETWORK_RECEIVE_DATA Data;
-    UINT16 Padding;  // Aligns the payload.
+    UINT32 Capacity;  // Of the payload.
+    UINT32 IsLent;    // A receiver that signals twice finds the frame put away already.
+    UINT16 Padding;   // Aligns the payload.
     EthernetHeader Header;
   };
+
+  static Result<Owned<ReceivedFrame>> TakeFrame(UINTN PayloadSize, UINTN Capacity);
+  static void OnFrameRecycled(EFI_EVENT Event, void* Frame);
 
   EFI_STATUS GetModeData(EFI_MANAGED_NETWORK_CONFIG_DATA* Config, EFI_SIMPLE_NETWORK_MODE* Mode);
   EFI_STATUS Configure(const EFI_MANAGED_NETWORK_CONFIG_DATA* Config);
@@ -54,6 +63,10 @@ class ManagedChild : public ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
   Vector<EthernetAddress> mGroups;
   KeyValueMap<Token*> mReceives;
   List<ReceivedFrame> mFrames;
+
+  // They come back at TPL_NOTIFY, which is therefore the lock of these.
+  static constinit List<ReceivedFrame> mSpareFrames;
+  static constinit UINTN mOpenAdapters;
 };
 
 // The untagged interface lies on the adapter's own handle, and a VLAN on a child of it.

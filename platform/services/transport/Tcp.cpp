@@ -191,6 +191,7 @@ EFI_STATUS TcpChild::Reset() {
   if (mIp)
     mIp->Cancel(mIp.Get(), nullptr);
   mInFlight.Clear();
+  mSpare.Clear();
   mArrived = {};
   mIsReceiving = false;
   if (mPathInstalled)
@@ -203,7 +204,7 @@ EFI_STATUS TcpChild::Reset() {
   mReceived = {};
   mAhead = {};
   mScratch = {};
-  mFinQueued = mFinReceived = mIsClosing = false;
+  mFinQueued = mFinReceived = mIsClosing = mAckOwed = false;
   mLocalPort = 0;
   return EFI_SUCCESS;
 }
@@ -229,7 +230,7 @@ EFI_STATUS TcpChild::Connect(EFI_TCP4_CONNECTION_TOKEN* Token) {
   mSendQueue = {};
   mReceived = {};
   mAhead = {};
-  mFinQueued = mFinReceived = mIsClosing = false;
+  mFinQueued = mFinReceived = mIsClosing = mAckOwed = false;
   mMss = mLinkMss;
   mIss = UnguessableNumber();
   mSndUna = mSndNxt = mSndMax = mIss;
@@ -409,5 +410,11 @@ EFI_STATUS TcpChild::Cancel(EFI_TCP4_COMPLETION_TOKEN* Token) {
 EFI_STATUS TcpChild::Poll() {
   if (!mIp)
     return EFI_NOT_STARTED;
-  return mIp->Poll(mIp.Get());
+  const EFI_STATUS Status = mIp->Poll(mIp.Get());
+  // Nothing more has come, so a segment that waited for company is acknowledged alone.
+  if (Status == EFI_NOT_READY) {
+    const RaisedTpl Lock(TPL_CALLBACK);
+    SendOwedAck();
+  }
+  return Status;
 }

@@ -82,8 +82,12 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   bool SendData(UINT32 Sequence, UINT32 Length, bool Probe);
   void SendSyn();
   void SendAck() { SendControl(mSndNxt, mRcvNxt, TcpHeader::kAck); }
+  // Acknowledges what a segment brought, at once or together with the next one.
+  void AcknowledgeArrival(const TcpSegment& Segment, UINT32 Taken);
+  void SendOwedAck();
   void SendControl(UINT32 Sequence, UINT32 Acknowledgement, UINT8 Flags);
   EFI_STATUS Send(const TcpOutgoing& Header, ConstByteSpan Data);
+  Result<Owned<Outgoing>> TakeOutgoing();
   UINT16 AdvertisedWindow(bool ForSyn);
   UINT32 ReceiveWindow() const;
   UINT32 FinSequence() const { return mQueueSequence + static_cast<UINT32>(mSendQueue.size()); }
@@ -109,6 +113,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   bool mIsReceiving = false;
   Event mClock;
   List<Outgoing> mInFlight;
+  List<Outgoing> mSpare;  // Sent ones, kept with their event and buffer for the segments to come.
   Buffer mScratch;
 
   // Tokens are served in the order in which they came.
@@ -135,6 +140,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   ByteQueue mReceived;
   Vector<Piece> mAhead;
   bool mFinReceived = false;
+  bool mAckOwed = false;  // A full-sized segment in order waits for company before it is acknowledged.
 
   // Time, in ticks of the child's clock.
   UINT64 mTicks = 0;
@@ -153,6 +159,7 @@ struct TcpChild::Outgoing : Pinned {
 
   LIST_ENTRY Link{};
   TcpChild* Owner = nullptr;
+  bool IsSending = false;  // A second signal finds the record put away already.
   Event Done;
   EFI_IP4_TRANSMIT_DATA Data{};
   EFI_IP4_COMPLETION_TOKEN Token{};

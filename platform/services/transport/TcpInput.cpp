@@ -81,7 +81,7 @@ void TcpChild::Accept(const TcpSegment& Segment) {
   if (mState == Tcp4StateEstablished || mState == Tcp4StateFinWait1 || mState == Tcp4StateFinWait2)
     TakeData(Segment);
   if (mRcvNxt != Before || (Segment.SpaceLength() != 0 && mState != Tcp4StateTimeWait))
-    SendAck();
+    AcknowledgeArrival(Segment, mRcvNxt - Before);
   else if (mState == Tcp4StateTimeWait && Segment.Has(TcpHeader::kFin))
     SendAck();  // Its FIN again: our last acknowledgement was lost.
   DeliverReceived();

@@ -8,9 +8,28 @@ namespace {
 // Segments that IPv4 has not finished sending. A segment beyond these is as good as lost.
 constexpr UINTN kMostInFlight = 256;
 
+// A stream sends one segment at a time, or an acknowledgement for every second that comes.
+constexpr UINTN kMostSpare = 4;
+
 }  // namespace
 
-void TcpChild::Outgoing::OnSent() { Owner->mInFlight.Remove(*this); }
+void TcpChild::Outgoing::OnSent() {
+  if (!std::exchange(IsSending, false))
+    return;
+  TcpChild& Child = *Owner;
+  Owned<Outgoing> Sent = Child.mInFlight.Remove(*this);
+  if (Child.mSpare.size() < kMostSpare)
+    Child.mSpare.Append(std::move(Sent));
+}
+
+Result<Owned<TcpChild::Outgoing>> TcpChild::TakeOutgoing() {
+  if (!mSpare.empty())
+    return mSpare.Remove(*mSpare.First());
+  Owned<Outgoing> New = TRY(Make<Outgoing>());
+  New->Owner = this;
+  New->Done = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&Outgoing::OnSent>, New.Get()));
+  return New;
+}
 
 UINT32 TcpChild::ReceiveWindow() const {
   const UINT32 Size = mSettings.Option.ReceiveBufferSize;
@@ -87,6 +106,23 @@ bool TcpChild::SendData(UINT32 Sequence, UINT32 Length, bool Probe) {
   return End != Sequence;
 }
 
+// RFC 1122 4.2.3.2: the first of two full-sized segments in order waits for the second. It waits no longer than
+// until the line goes quiet (Poll), something is sent, or the next tick, well within the half second allowed. Anything
+// else, a short segment, a FIN, a gap, is acknowledged at once.
+void TcpChild::AcknowledgeArrival(const TcpSegment& Segment, UINT32 Taken) {
+  const bool MayWait = !mAckOwed && Taken >= mMss && Taken == Segment.Data.size() && !Segment.Has(TcpHeader::kFin) &&
+                       mAhead.empty() && mState == Tcp4StateEstablished;
+  if (MayWait)
+    mAckOwed = true;
+  else
+    SendAck();
+}
+
+void TcpChild::SendOwedAck() {
+  if (mAckOwed && mState != Tcp4StateClosed)
+    SendAck();
+}
+
 void TcpChild::SendSyn() {
   const bool WithAck = mState == Tcp4StateSynReceived;
   const TcpOutgoing Header{.SourcePort = mLocalPort,
@@ -124,9 +160,7 @@ void TcpChild::SendControl(UINT32 Sequence, UINT32 Acknowledgement, UINT8 Flags)
 EFI_STATUS TcpChild::Send(const TcpOutgoing& Header, ConstByteSpan Data) {
   if (mInFlight.size() >= kMostInFlight)
     return EFI_NOT_READY;
-  Owned<Outgoing> New = TRY(Make<Outgoing>());
-  New->Owner = this;
-  New->Done = TRY(Event::Create(EVT_NOTIFY_SIGNAL, TPL_CALLBACK, NotifyMember<&Outgoing::OnSent>, New.Get()));
+  Owned<Outgoing> New = TRY(TakeOutgoing());
   TRY(BuildTcpSegment(Header, Data, mLocal, mRemote, New->Bytes));
   const auto Length = static_cast<UINT32>(New->Bytes.size());
   New->Data = {.DestinationAddress = ToIpv4Address(mRemote),
@@ -135,9 +169,12 @@ EFI_STATUS TcpChild::Send(const TcpOutgoing& Header, ConstByteSpan Data) {
                .FragmentTable = {{Length, New->Bytes.data()}}};
   New->Token = {.Event = New->Done.Get(), .Packet = {.TxData = &New->Data}};
   Outgoing& Sent = mInFlight.Append(std::move(New));
+  Sent.IsSending = true;
   const EFI_STATUS Status = mIp->Transmit(mIp.Get(), &Sent.Token);
   if (EFI_ERROR(Status))
     mInFlight.Remove(Sent);
+  else if ((Header.Flags & TcpHeader::kAck) != 0 && Header.Acknowledgement == mRcvNxt)
+    mAckOwed = false;
   return Status;
 }
 
@@ -162,6 +199,7 @@ void TcpChild::TakeRoundTrip(UINT32 Sample) {
 
 void TcpChild::OnTick() {
   ++mTicks;
+  SendOwedAck();
   if (mGiveUpAt != 0 && mTicks >= mGiveUpAt) {
     // The end of a connect, of FIN-WAIT-2 or of TIME-WAIT.
     const bool IsConnecting = mState == Tcp4StateSynSent || mState == Tcp4StateSynReceived;

@@ -13,6 +13,7 @@
 namespace {
 
 constexpr const char* kSubject = "sequential 64 KiB reads";
+constexpr const char* kJumboSubject = "the same, in jumbo frames of 9000";
 constexpr UINT64 kDiskSize = 64 << 20;
 constexpr UINTN kReadSize = 64 << 10;
 constexpr double kMebibyte = 1 << 20;
@@ -43,15 +44,15 @@ Figure OurRate(EFI_BLOCK_IO_PROTOCOL& Disk) {
   return {kDiskSize / kMebibyte / (Time.Value / 1000), "MiB/s"};
 }
 
-void ReadSequentially(Scoreboard& Board) {
+void ReadSequentially(Scoreboard& Board, const char* Subject, unsigned Mtu) {
   if (BuildDirectory::OfProgram().Image("Diskreach").empty())
-    return Board.Skip(kSubject, "the initiator is not built");
-  const NetworkNamespace Namespace;
+    return Board.Skip(Subject, "the initiator is not built");
+  const NetworkNamespace Namespace(Mtu);
   if (!Namespace.Problem().empty())
-    return Board.Skip(kSubject, Namespace.Problem());
+    return Board.Skip(Subject, Namespace.Problem());
   const IscsiTarget Target({.DiskSize = kDiskSize});
   if (!Target.Problem().empty())
-    return Board.Skip(kSubject, Target.Problem());
+    return Board.Skip(Subject, Target.Problem());
   const Figure Theirs = IscsiPerfRate(Target);
 
   TestMachine Firmware({.RealTime = true});
@@ -65,13 +66,14 @@ void ReadSequentially(Scoreboard& Board) {
   if (Disk->Media->BlockSize == 0 || kReadSize % Disk->Media->BlockSize != 0)
     throw std::runtime_error("the disk's blocks do not divide 64 KiB");
 
-  Board.Compare(kSubject, OurRate(*Disk), "iscsi-perf -m 1 -b 128", Theirs, AtLeast(1.0 / 3));
+  Board.Compare(Subject, OurRate(*Disk), "iscsi-perf -m 1 -b 128", Theirs, AtLeast(1.0 / 3));
 }
 
 }  // namespace
 
 int main() {
   Scoreboard Board;
-  ReadSequentially(Board);
+  ReadSequentially(Board, kSubject, 1500);
+  ReadSequentially(Board, kJumboSubject, 9000);
   return Board.ExitCode();
 }
