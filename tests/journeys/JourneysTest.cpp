@@ -182,7 +182,21 @@ TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
   EXPECT_FALSE(Form.Shows("initiator-12")) << Term().Rows();
   LeaveFrontdesk();
 
+  // The form shows what was saved, except the secret.
   RestartMachine();
+  Go({"Device Manager", "iSCSI Configuration", "Port 52-54-00-12-34-56"});
+  for (const auto& [Label, Value] : {std::pair{"Enable iSCSI", "[X]"},
+                                     {"Initiator IP Address", "192.168.77.2"},
+                                     {"Initiator Subnet Mask", "255.255.255.0"},
+                                     {"Target IP Address", "192.168.77.1"},
+                                     {"Target Port", "[3260]"},
+                                     {"Boot LUN", "1"},
+                                     {"CHAP Type", "<One way>"},
+                                     {"CHAP Name", "initiator"},
+                                     {"CHAP Secret", ""}})
+    EXPECT_EQ(Form.Value(Label), Value) << Label;
+  LeaveFrontdesk();
+
   const std::string Maps = Shell("map -r");
   std::smatch Disk;
   ASSERT_TRUE(std::regex_search(
