@@ -144,7 +144,7 @@ TEST_F(Journey, AVlanAddedInItsFormIsAnInterfaceForIfconfigAndTheDeviceManager) 
 }
 
 // The port's cable leads to tgtd, in the test's own network namespace. Its disk, at LUN 1, has a signed first block,
-// and it lets in only the address and the CHAP account that the form is given.
+// and it lets in only the address and the CHAP account that the form is given, and proves itself to the initiator.
 class IscsiJourney : public Journey {
  protected:
   IscsiJourney() : Journey({.RealTime = true}) {}
@@ -163,7 +163,9 @@ class IscsiJourney : public Journey {
   void AttachPort() override { Attach<TapAdapter>(Namespace.kTapName, 0); }
 
   const NetworkNamespace Namespace;
-  IscsiTarget Target{{.Incoming = {{"initiator", "initiator-12"}}, .AllowedInitiator = "192.168.77.2"}};
+  IscsiTarget Target{{.Incoming = {{"initiator", "initiator-12"}},
+                      .Outgoing = {{"target", "target-12345"}},
+                      .AllowedInitiator = "192.168.77.2"}};
 };
 
 TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
@@ -175,11 +177,13 @@ TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
   Form.EnterText("Target Name", IscsiTarget::kName);
   Form.EnterText("Target IP Address", NetworkNamespace::kLinuxAddress);
   Form.EnterText("Boot LUN", "1");
-  Form.Choose("CHAP Type", "One way");
+  Form.Choose("CHAP Type", "Mutual");
   Form.EnterText("CHAP Name", "initiator");
   Form.EnterPassword("CHAP Secret", "initiator-12");
+  Form.EnterText("Reverse CHAP Name", "target");
+  Form.EnterPassword("Reverse CHAP Secret", "target-12345");
   Form.Select("Save Changes");
-  EXPECT_FALSE(Form.Shows("initiator-12")) << Term().Rows();
+  EXPECT_FALSE(Form.Shows("initiator-12") || Form.Shows("target-12345")) << Term().Rows();
   LeaveFrontdesk();
 
   // The form shows what was saved, except the secret.
@@ -191,9 +195,11 @@ TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
                                      {"Target IP Address", "192.168.77.1"},
                                      {"Target Port", "[3260]"},
                                      {"Boot LUN", "1"},
-                                     {"CHAP Type", "<One way>"},
+                                     {"CHAP Type", "<Mutual>"},
                                      {"CHAP Name", "initiator"},
-                                     {"CHAP Secret", ""}})
+                                     {"CHAP Secret", ""},
+                                     {"Reverse CHAP Name", "target"},
+                                     {"Reverse CHAP Secret", ""}})
     EXPECT_EQ(Form.Value(Label), Value) << Label;
   LeaveFrontdesk();
 
