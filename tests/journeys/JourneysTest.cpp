@@ -186,7 +186,7 @@ TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
   EXPECT_FALSE(Form.Shows("initiator-12") || Form.Shows("target-12345")) << Term().Rows();
   LeaveFrontdesk();
 
-  // The form shows what was saved, except the secret.
+  // The form shows what was saved, except the secrets.
   RestartMachine();
   Go({"Device Manager", "iSCSI Configuration", "Port 52-54-00-12-34-56"});
   for (const auto& [Label, Value] : {std::pair{"Enable iSCSI", "[X]"},
