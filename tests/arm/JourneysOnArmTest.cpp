@@ -3,6 +3,7 @@
 #include <regex>
 
 #include "tests/arm/ArmTest.h"
+#include "tests/support/IscsiTarget.h"
 
 namespace {
 
@@ -89,6 +90,65 @@ TEST_F(ArmTest, AnOptionAddedWithBcfgIsBootedFromTheBootManager) {
   Type("dmpstore BootCurrent\n", "00000000: 02 00");
   Type("reset -s\n", "");
   AwaitPowerOff();
+}
+
+// The port leads to tgtd: QEMU runs inside the test's network namespace, on its tap device. The target lets in only
+// the address and the CHAP account that the form is given, and its disk is at LUN 1.
+struct IscsiJourneyOnArm : ArmTest {
+  void SetUp() override {
+    REQUIRE_NAMESPACE(Namespace);
+    REQUIRE_TARGET(Target);
+    ArmTest::SetUp();
+    Network = std::string("tap,ifname=") + Namespace.kTapName + ",script=no,downscript=no";
+  }
+
+  const NetworkNamespace Namespace;
+  const IscsiTarget Target{{.Incoming = {{"initiator", "initiator-12"}}, .AllowedInitiator = "192.168.77.2"}};
+};
+
+TEST_F(IscsiJourneyOnArm, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
+  std::string Phrases;
+  while (Phrases.size() < 512)
+    Phrases += "iSCSI disk, LUN1";
+  Target.WriteDisk(0, Phrases);
+
+  // A port without settings shows 0.0.0.0 in each address, which the dialog starts with.
+  const std::string Erase(sizeof("0.0.0.0") - 1, '\b');
+  PowerOn("Frontdesk");
+  Type("", "Boot Maintenance Manager");
+  Type(Down + "\n", "Devices List");
+  Type("\n", "iSCSI Initiator Name");
+  Type("\niqn.2026-12.test:initiator\n", "Name       iqn.2026-12.test:initiator");
+  Type(Down + "\n", "Enable iSCSI");
+  Type("\n", "[X]");
+  Type(Down + Down + "\n" + Erase + "192.168.77.2\n", "Initiator IP Address     192.168.77.2");
+  Type(Down + "\n" + Erase + "255.255.255.0\n", "Initiator Subnet Mask    255.255.255.0");
+  Type(Down + Down + "\n" + IscsiTarget::kName + "\n", "Target Name              iqn.2026-01.test.brimwick:");
+  Type(Down + "\n" + Erase + NetworkNamespace::kLinuxAddress + "\n", "Target IP Address        192.168.77.1");
+  Type(Down + Down + "\n\b1\n", "Boot LUN                 1");
+  Type(Down + "\n" + Down + "\n", "<One way>");
+  Type(Down + "\ninitiator\n", "CHAP Name                initiator");
+  Type(Down + "\n", "Please type in your new password");
+  Type("initiator-12", "************");
+  EXPECT_FALSE(Screen().contains("initiator-12")) << Screen();
+  Type("\n", "Please confirm your new password");
+  Type("initiator-12\n", "F10=Save");
+  Type(Down + Down + "\n", "[3260]");  // Save Changes, which stores port 0 as 3260
+  Type(Esc, "iSCSI Initiator Name");
+  Type(Esc, "Devices List");
+  Type(Esc, "Select Language");
+  Type(Down + Down + Down + "\n", "");  // Continue
+  AwaitPowerOff();
+
+  // Each disk is shown, since the name that map gives the target's is known only at the prompt.
+  const std::string Said = Script("map -r\nfor %a run (0 7)\n  dblk blk%a:\nendfor\n");
+  EXPECT_TRUE(std::regex_search(
+      Said, std::regex(R"(BLK\d+: Alias\(s\):\n +\S*/iSCSI\()" + std::string(IscsiTarget::kName) + ",")))
+      << Said << Target.Log();
+  EXPECT_TRUE(Said.contains("\n  00000000: 69 53 43 53 49 20 64 69-73 6B 2C 20 4C 55 4E 31  *iSCSI disk, LUN1*\n"))
+      << Said;
+  EXPECT_TRUE(Said.contains("\n  000001F0: 69 53 43 53 49 20 64 69-73 6B 2C 20 4C 55 4E 31  *iSCSI disk, LUN1*\n"))
+      << Said;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // them, with restarts of the machine between.
 #include <regex>
 
-#include "tests/diskreach/support/ScriptedTarget.h"
+#include "platform/host/devices/TapAdapter.h"
+#include "tests/support/IscsiTarget.h"
 #include "tests/support/Wire.h"
 #include "tests/support/forms/FormPilot.h"
 #include "tests/support/shell/ShellTest.h"
@@ -13,6 +14,8 @@ constexpr const char* kPort = "MAC:52:54:00:12:34:56";
 
 class Journey : public ShellTest {
  protected:
+  using ShellTest::ShellTest;
+
   void SetUp() override { PowerUp(); }
 
   void TearDown() override {
@@ -140,34 +143,72 @@ TEST_F(Journey, AVlanAddedInItsFormIsAnInterfaceForIfconfigAndTheDeviceManager) 
       << Listing;
 }
 
-// The port's cable leads to an iSCSI target, which has a disk of 2048 blocks whose first one is signed.
+// The port's cable leads to tgtd, in the test's own network namespace. Its disk, at LUN 1, has a signed first block,
+// and it lets in only the address and the CHAP account that the form is given, and proves itself to the initiator.
 class IscsiJourney : public Journey {
  protected:
-  void AttachPort() override {
-    GoodTarget& Target = Keep<GoodTarget>(Keep<ScriptedTarget>(*this));
-    std::ranges::copy(std::string_view("Brimwick"), Target.Disk.begin());
-    Target.Disk[510] = 0x55;
-    Target.Disk[511] = 0xAA;
+  IscsiJourney() : Journey({.RealTime = true}) {}
+
+  void SetUp() override {
+    REQUIRE_NAMESPACE(Namespace);
+    REQUIRE_TARGET(Target);
+    std::string Block(512, '\0');
+    std::ranges::copy(std::string_view("Brimwick"), Block.begin());
+    Block[510] = 0x55;
+    Block[511] = static_cast<char>(0xAA);
+    Target.WriteDisk(0, Block);
+    Journey::SetUp();
   }
+
+  void AttachPort() override { Attach<TapAdapter>(Namespace.kTapName, 0); }
+
+  const NetworkNamespace Namespace;
+  IscsiTarget Target{{.Incoming = {{"initiator", "initiator-12"}},
+                      .Outgoing = {{"target", "target-12345"}},
+                      .AllowedInitiator = "192.168.77.2"}};
 };
 
 TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
   Go({"Device Manager", "iSCSI Configuration"});
   Form.EnterText("iSCSI Initiator Name", "iqn.2026-12.test:initiator");
   Go({"Port 52-54-00-12-34-56", "Enable iSCSI"});
-  Form.EnterText("Initiator IP Address", "10.0.0.2");
+  Form.EnterText("Initiator IP Address", "192.168.77.2");
   Form.EnterText("Initiator Subnet Mask", "255.255.255.0");
-  Form.EnterText("Target Name", "iqn.2026-12.test:disk");
-  Form.EnterText("Target IP Address", "10.0.0.1");
+  Form.EnterText("Target Name", IscsiTarget::kName);
+  Form.EnterText("Target IP Address", NetworkNamespace::kLinuxAddress);
+  Form.EnterText("Boot LUN", "1");
+  Form.Choose("CHAP Type", "Mutual");
+  Form.EnterText("CHAP Name", "initiator");
+  Form.EnterPassword("CHAP Secret", "initiator-12");
+  Form.EnterText("Reverse CHAP Name", "target");
+  Form.EnterPassword("Reverse CHAP Secret", "target-12345");
   Form.Select("Save Changes");
+  EXPECT_FALSE(Form.Shows("initiator-12") || Form.Shows("target-12345")) << Term().Rows();
   LeaveFrontdesk();
 
+  // The form shows what was saved, except the secrets.
   RestartMachine();
-  const std::string Maps = Shell("map");
+  Go({"Device Manager", "iSCSI Configuration", "Port 52-54-00-12-34-56"});
+  for (const auto& [Label, Value] : {std::pair{"Enable iSCSI", "[X]"},
+                                     {"Initiator IP Address", "192.168.77.2"},
+                                     {"Initiator Subnet Mask", "255.255.255.0"},
+                                     {"Target IP Address", "192.168.77.1"},
+                                     {"Target Port", "[3260]"},
+                                     {"Boot LUN", "1"},
+                                     {"CHAP Type", "<Mutual>"},
+                                     {"CHAP Name", "initiator"},
+                                     {"CHAP Secret", ""},
+                                     {"Reverse CHAP Name", "target"},
+                                     {"Reverse CHAP Secret", ""}})
+    EXPECT_EQ(Form.Value(Label), Value) << Label;
+  LeaveFrontdesk();
+
+  const std::string Maps = Shell("map -r");
   std::smatch Disk;
-  ASSERT_TRUE(
-      std::regex_search(Maps, Disk, std::regex("(BLK\\d+): Alias\\(s\\):\n +\\S*/iSCSI\\(iqn.2026-12.test:disk,")))
-      << Maps;
+  ASSERT_TRUE(std::regex_search(
+      Maps, Disk, std::regex(R"((BLK\d+): Alias\(s\):\n +\S*/iSCSI\()" + std::string(IscsiTarget::kName) + ",")))
+      << Maps << Target.Log() << DebugOutput();
+  EXPECT_TRUE(Target.Show().contains("Initiator: iqn.2026-12.test:initiator")) << Target.Show();
   const std::string Dump = Shell("dblk " + Disk[1].str() + " 0 1");
   EXPECT_TRUE(Dump.starts_with("LBA 0000000000000000 Size 00000200 bytes BlkIo ")) << Dump;
   EXPECT_TRUE(Dump.contains("\n  00000000: 42 72 69 6D 77 69 63 6B-00 00 00 00 00 00 00 00  *Brimwick........*\n"))
