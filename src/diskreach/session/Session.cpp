@@ -46,7 +46,6 @@ void CloseConnection(IscsiSessionState& Session, IscsiConnectionState& Connectio
 
 }  // namespace
 
-
 EFI_STATUS EstablishSession(IscsiSessionState& Session) {
   if (LinkIsDown(Session.Host.Controller))
     return EFI_NO_MEDIA;

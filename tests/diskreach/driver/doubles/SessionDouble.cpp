@@ -54,7 +54,6 @@ EFI_STATUS Connect(IscsiSessionState& Session, Connection& Slot) {
 // The session's records are the real ones; this double never makes a connection, but the session names its parts.
 IscsiTcpChannel::~IscsiTcpChannel() = default;
 
-
 EFI_STATUS EstablishSession(IscsiSessionState& Session) {
   IscsiDoubleScript& Told = Script();
   ++Told.Logins;
