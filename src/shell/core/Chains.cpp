@@ -25,7 +25,7 @@ void Report(EFI_STATUS Status) {
 
 // bcfg belongs to the diagnostic profile where there is one.
 EFI_STATUS SetUpBcfgCommand() {
-  BcfgSet.Profile = Debug1.HiiHandle != nullptr ? Debug1.Profile : u"Install1";
+  BcfgSet.ProfileName = Debug1.HiiHandle != nullptr ? Debug1.ProfileName : u"Install1";
   return RegisterCommandSet(BcfgSet);
 }
 

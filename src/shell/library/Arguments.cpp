@@ -69,7 +69,7 @@ const CHAR16* ParsedArgumentList::CheckDuplicateOptions() const {
   return nullptr;
 }
 
-Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, WordList Argv,
+Result<ParsedArgumentList> ParseCommandArguments(OptionTable CheckList, WordList Argv,
                                                       const CHAR16*& ProblemArgument, bool AllowSignedNumbers) {
   ParsedArgumentList Parsed;
   TRY(Parsed.Positionals.Reserve(Argv.size()));

@@ -55,7 +55,7 @@ struct ParsedArgumentList {
 
 // An unknown option is EFI_VOLUME_CORRUPTED, and ProblemArgument then points to it. With AllowSignedNumbers a word
 // such as -5 is a value or an argument and not an option. "-b" turns page breaks on.
-Result<ParsedArgumentList> ParseArgumentsAgainstTable(OptionTable CheckList, WordList Argv,
+Result<ParsedArgumentList> ParseCommandArguments(OptionTable CheckList, WordList Argv,
                                                       const CHAR16*& ProblemArgument, bool AllowSignedNumbers = false);
 
 // With one blank between them.

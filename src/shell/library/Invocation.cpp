@@ -23,7 +23,7 @@ Invocation::~Invocation() = default;
 
 SHELL_STATUS Invocation::Parse(OptionTable Options, const ArgumentRules& Rules) {
   const CHAR16* Problem = nullptr;
-  auto Parsed = ParseArgumentsAgainstTable(Options, CommandArgumentVector(), Problem, Rules.SignedNumbers);
+  auto Parsed = ParseCommandArguments(Options, CommandArgumentVector(), Problem, Rules.SignedNumbers);
   if (Problem != nullptr)
     return Fail(SHELL_INVALID_PARAMETER, mSet.Complaints.UnknownFlag, Problem);
   mParsed = TRY(std::move(Parsed));

@@ -35,7 +35,7 @@ EFI_STATUS RegisterBuiltinCommand(const CommandRow& Row, const CommandSet& Set) 
     return EFI_ALREADY_STARTED;
   const UINTN Place = PlaceOf(Row.CommandString, mRegister.Commands, &CommandRow::CommandString);
   TRY(mRegister.Commands.Insert(Place, {Row, &Set}));
-  return AddProfile(Set.Profile);
+  return AddProfile(Set.ProfileName);
 }
 
 EFI_STATUS RegisterBuiltinAlias(const BuiltinAliasEntry& Row) {

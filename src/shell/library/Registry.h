@@ -40,7 +40,7 @@ struct CommandSet {
   EFI_GUID PackageListGuid;
   ConstByteSpan Strings;
   const CHAR16* ManFileName;
-  const CHAR16* Profile = u"";
+  const CHAR16* ProfileName = u"";
   ArgumentMessages Complaints;
   std::span<const CommandRow> Commands;
   std::span<const BuiltinAliasEntry> Aliases;

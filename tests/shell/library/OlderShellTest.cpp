@@ -103,7 +103,7 @@ TEST_F(OlderShell, ServesArgumentsAndOutputUntilItIsReleased) {
   Interface.Argv = Argv;
   Interface.Argc = 2;
   const CHAR16* Problem = nullptr;
-  EXPECT_SUCCESS(ParseArgumentsAgainstTable(EmptyOptionTable, CommandArgumentVector(), Problem));
+  EXPECT_SUCCESS(ParseCommandArguments(EmptyOptionTable, CommandArgumentVector(), Problem));
   EXPECT_EQ(PageBreakRow, 1);
   EXPECT_EQ(QueryCurrentDirectory(Name), Name);
 

@@ -23,8 +23,8 @@ TEST_F(Registry, KeepsEachNameOnceAndInOrder) {
   const BuiltinAliasEntry Aliases[] = {{u"dir", u"ls"}, {u"cd..", u"cd .."}};
   CommandSet Sets[] = {
       {.PackageListGuid = {1}, .Strings = kStrings, .Commands = Files, .Aliases = Aliases},
-      {.PackageListGuid = {2}, .Strings = kStrings, .Profile = u"Debug1", .Commands = Others},
-      {.PackageListGuid = {3}, .Strings = kStrings, .Profile = u"bug", .Commands = Last},
+      {.PackageListGuid = {2}, .Strings = kStrings, .ProfileName = u"Debug1", .Commands = Others},
+      {.PackageListGuid = {3}, .Strings = kStrings, .ProfileName = u"bug", .Commands = Last},
   };
   for (CommandSet& Set : Sets)
     EXPECT_SUCCESS(RegisterCommandSet(Set));

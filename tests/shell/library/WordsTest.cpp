@@ -21,7 +21,7 @@ class Words : public MachineTest {
                                               {u"-r", OPTION_REST_VALUES},
                                               {u"-z", OPTION_TIME_VALUE}};
     const CHAR16* Problem = nullptr;
-    const auto Parsed = ParseArgumentsAgainstTable(kOptions, Argv, Problem, SignedNumbers);
+    const auto Parsed = ParseCommandArguments(kOptions, Argv, Problem, SignedNumbers);
     if (!Parsed)
       return "refused " + ToUtf8(Problem);
 

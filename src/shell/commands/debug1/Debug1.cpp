@@ -68,7 +68,7 @@ constinit CommandSet Debug1{
     .PackageListGuid = "25F200AA-D3CB-470A-BF51-E7D162D22E6F"_guid,
     .Strings = kStrings,
     .ManFileName = u"Debug1Commands",
-    .Profile = u"Debug1",
+    .ProfileName = u"Debug1",
     .Complaints = {Debug1Text.UnknownFlag, Debug1Text.TooFew, Debug1Text.TooMany, Debug1Text.InvalidArgument,
                    Debug1Text.MissingValue},
     .Commands = kCommands,

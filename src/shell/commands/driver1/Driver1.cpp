@@ -39,7 +39,7 @@ constinit CommandSet Driver1{
     .PackageListGuid = "0AF0B742-63EC-45BD-8DB6-71AD7F2FE8E8"_guid,
     .Strings = kStrings,
     .ManFileName = u"Driver1Commands",
-    .Profile = u"Driver1",
+    .ProfileName = u"Driver1",
     .Complaints = {Driver1Text.UnknownFlag, Driver1Text.TooFew, Driver1Text.TooMany, Driver1Text.InvalidArgument,
                    Driver1Text.MissingValue},
     .Commands = kCommands,

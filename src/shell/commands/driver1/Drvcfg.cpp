@@ -18,7 +18,7 @@ constexpr const CHAR16* kConflicts[][2] = {{u"-v", u"-f"}, {u"-v", u"-s"}, {u"-s
 // Whether the words fit the HII options, with one handle at the most.
 bool IsHiiCommandLine() {
   const CHAR16* Problem = nullptr;
-  const auto Parsed = ParseArgumentsAgainstTable(kHiiOptions, CommandArgumentVector(), Problem);
+  const auto Parsed = ParseCommandArguments(kHiiOptions, CommandArgumentVector(), Problem);
   return Parsed && Parsed->GetPositionalArgument(2) == nullptr;
 }
 

@@ -24,7 +24,7 @@ constinit CommandSet Network1{
     .PackageListGuid = "F3D301BB-F4A5-45A8-B0B7-FA999C6237AE"_guid,
     .Strings = kStrings,
     .ManFileName = u"ShellCommands",
-    .Profile = u"network1",
+    .ProfileName = u"network1",
     .Complaints = {Network1Text.InvalidArgument, Network1Text.TooFew, Network1Text.TooMany,
                    Network1Text.InvalidArgument, Network1Text.InvalidArgument},
     .Commands = kCommands,
