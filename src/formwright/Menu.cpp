@@ -4,7 +4,8 @@
 namespace {
 
 const MenuOptionRecord* LastSelectable(std::span<const MenuOptionRecord> Options) {
-  const auto Found = std::find_if(Options.rbegin(), Options.rend(), [](auto& Option) { return Option.CanSelectOption(); });
+  const auto Found =
+      std::find_if(Options.rbegin(), Options.rend(), [](auto& Option) { return Option.CanSelectOption(); });
   return Found != Options.rend() ? &*Found : nullptr;
 }
 
