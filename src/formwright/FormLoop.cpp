@@ -15,7 +15,7 @@ namespace {
 
 struct {
   bool ScreenIsOurs = false;
-  HighlightMemory Highlight;
+  HighlightMemory HighligthMenuInfo;
 
   // The options whose values have been repaired since the user last acted, by their first lines. A repair that the
   // question's owner refuses is not offered again at once, or there would be no way out of the form.
@@ -69,14 +69,14 @@ enum class Next : UINT8 { Update, RedrawAll, Leave };
 
 class FormLoop : Pinned {
  public:
-  FormLoop(DisplayFormRecord& Form, DisplayUserInputRecord& Input, const Layout& Page)
-      : mForm(Form), mInput(Input), mPage(Page), mMenu(Page), mHelp(Page, Form.HiiHandle) {}
+  FormLoop(DisplayFormRecord& Form, DisplayUserInputRecord& UserInput, const Layout& Page)
+      : mForm(Form), mUserInput(UserInput), mPage(Page), mMenu(Page), mHelp(Page, Form.HiiHandle) {}
 
   EFI_STATUS Run() {
     TRY(mMenu.CreateOptionRecords(mForm));
-    mBetweenForms.Highlight.PlaceHighlight(mForm, mMenu);
+    mBetweenForms.HighligthMenuInfo.PlaceHighlight(mForm, mMenu);
     const Result<bool> Interrupted = ReadKeys();
-    mBetweenForms.Highlight.RememberHighlight(mForm, mMenu, Interrupted.value_or(false));
+    mBetweenForms.HighligthMenuInfo.RememberHighlight(mForm, mMenu, Interrupted.value_or(false));
     if (!Interrupted.value_or(false))
       mBetweenForms.Repaired = {};
     return StatusOf(Interrupted);
@@ -98,7 +98,7 @@ class FormLoop : Pinned {
   Result<QuestionValue> AskForValue(DisplayStatementRecord& Statement, Adjustment First);
 
   DisplayFormRecord& mForm;
-  DisplayUserInputRecord& mInput;
+  DisplayUserInputRecord& mUserInput;
   const Layout& mPage;
   Menu mMenu;
   HelpColumn mHelp;
@@ -107,13 +107,13 @@ class FormLoop : Pinned {
 // Tells whether the form was left for a refresh or a repair, and not by the user.
 Result<bool> FormLoop::ReadKeys() {
   for (Next Step = Next::RedrawAll; Step != Next::Leave;) {
-    mInput.SelectedStatement = HighlightedStatement();
+    mUserInput.SelectedStatement = HighlightedStatement();
     Draw(Step == Next::RedrawAll);
     if (TRY(RepairVisibleValue()))
       return true;
     const std::optional<EFI_INPUT_KEY> Key = ReadKeyUnless(mForm.RefreshEvent);
     if (!Key) {
-      mInput.Action = USER_ACTION_IDLE;
+      mUserInput.Action = USER_ACTION_IDLE;
       return true;
     }
     Step = Obey(*Key);
@@ -141,8 +141,8 @@ Result<bool> FormLoop::RepairVisibleValue() {
       continue;
     TRY(Repaired.Append(Option.FirstLine));
     ShowMessage(mPage.Screen, EngineString(EngineText.Mismatch));
-    mInput.InputValue = TRY(RepairedValue(*Option.Statement));
-    mInput.SelectedStatement = Option.Statement;
+    mUserInput.InputValue = TRY(RepairedValue(*Option.Statement));
+    mUserInput.SelectedStatement = Option.Statement;
     return true;
   }
   return false;
@@ -183,7 +183,7 @@ Next FormLoop::ObeyCharacter(CHAR16 Character) {
 Next FormLoop::Escape() {
   if (mPage.Kind == FORM_KIND_FRONT_PAGE)
     return Next::RedrawAll;
-  mInput.Action = USER_ACTION_CLOSE_FORM;
+  mUserInput.Action = USER_ACTION_CLOSE_FORM;
   return Next::Leave;
 }
 
@@ -193,9 +193,9 @@ Next FormLoop::RunHotKey(UINT16 ScanCode) {
       continue;
     if (!ConfirmAction(mPage.Screen, HotKey.Action))
       return Next::RedrawAll;
-    mInput.Action = HotKey.Action;
+    mUserInput.Action = HotKey.Action;
     if (HotKey.Action & USER_ACTION_DEFAULTS)
-      mInput.DefaultId = HotKey.DefaultId;
+      mUserInput.DefaultId = HotKey.DefaultId;
     return Next::Leave;
   }
   return Next::Update;
@@ -210,7 +210,7 @@ Next FormLoop::Select(Adjustment First) {
   const Result<QuestionValue> Value = AskForValue(Statement, First);
   if (!Value)
     return Next::RedrawAll;
-  mInput.InputValue = *Value;
+  mUserInput.InputValue = *Value;
   return Next::Leave;
 }
 
@@ -227,9 +227,9 @@ Result<QuestionValue> FormLoop::AskForValue(DisplayStatementRecord& Statement, A
     case EFI_IFR_NUMERIC_OP:
     case EFI_IFR_DATE_OP:
     case EFI_IFR_TIME_OP: return EditNumericValue(mPage, mMenu.HighlightRow(), Statement, mMenu.Part(), First);
-    case EFI_IFR_STRING_OP: return EditString(mPage, mForm.HiiHandle, Statement, mInput.InputValue.Value.string);
+    case EFI_IFR_STRING_OP: return EditString(mPage, mForm.HiiHandle, Statement, mUserInput.InputValue.Value.string);
     case EFI_IFR_PASSWORD_OP: return EditPassword(mPage, mForm, Statement);
-    default: return mInput.InputValue;  // Being selected is all that the browser needs to know of it.
+    default: return mUserInput.InputValue;  // Being selected is all that the browser needs to know of it.
   }
 }
 

@@ -8,7 +8,7 @@ namespace {
 constexpr INTN kMarkerRows = 2;
 
 Text HelpOf(EFI_HII_HANDLE Package, const MenuOptionRecord* Option) {
-  if (Option == nullptr || !Option->IsSelectable())
+  if (Option == nullptr || !Option->CanSelectOption())
     return Text(EngineString(EngineText.Empty));
   const DisplayStatementRecord& Statement = *Option->Statement;
   Text Help = FetchString(Package, HeaderOf(Statement).Help);

@@ -4,7 +4,8 @@
 namespace {
 
 const MenuOptionRecord* LastSelectable(std::span<const MenuOptionRecord> Options) {
-  const auto Found = std::find_if(Options.rbegin(), Options.rend(), [](auto& Option) { return Option.IsSelectable(); });
+  const auto Found =
+      std::find_if(Options.rbegin(), Options.rend(), [](auto& Option) { return Option.CanSelectOption(); });
   return Found != Options.rend() ? &*Found : nullptr;
 }
 
@@ -12,7 +13,7 @@ const MenuOptionRecord* LastSelectable(std::span<const MenuOptionRecord> Options
 
 EFI_STATUS Menu::CreateOptionRecords(const DisplayFormRecord& Form) {
   const auto Add = [&](DisplayStatementRecord& Statement, bool Nested) -> EFI_STATUS {
-    return mOptions.Append(TRY(MenuOptionRecord::Create(mPage, Form, Statement, Nested, TotalLines())));
+    return mMenuOption.Append(TRY(MenuOptionRecord::Create(mPage, Form, Statement, Nested, TotalLines())));
   };
   EFI_STATUS Status = EFI_SUCCESS;
   ForEachStatement(Form.Statements, [&](DisplayStatementRecord& Statement, bool Nested) {
@@ -23,8 +24,8 @@ EFI_STATUS Menu::CreateOptionRecords(const DisplayFormRecord& Form) {
 }
 
 std::span<const MenuOptionRecord> Menu::VisibleOptions() const {
-  return {std::ranges::upper_bound(mOptions, mTopLine, {}, &MenuOptionRecord::EndLine),
-          std::ranges::lower_bound(mOptions, mTopLine + PageLines(), {}, &MenuOptionRecord::FirstLine)};
+  return {std::ranges::upper_bound(mMenuOption, mTopLine, {}, &MenuOptionRecord::EndLine),
+          std::ranges::lower_bound(mMenuOption, mTopLine + PageLines(), {}, &MenuOptionRecord::FirstLine)};
 }
 
 bool Menu::IsVisible(const MenuOptionRecord& Option) const {
@@ -32,7 +33,7 @@ bool Menu::IsVisible(const MenuOptionRecord& Option) const {
 }
 
 void Menu::Highlight(const MenuOptionRecord& Option) {
-  mHighlight = &Option - mOptions.data();
+  mHighlight = &Option - mMenuOption.data();
   mPart = 0;
 }
 
@@ -47,13 +48,13 @@ void Menu::Place(const MenuOptionRecord& Option, UINTN Part, std::optional<INTN>
 void Menu::ShowPage(INTN TopLine) {
   mTopLine = std::max<INTN>(TopLine, 0);
   const auto Visible = VisibleOptions();
-  const auto Found = std::ranges::find_if(Visible, &MenuOptionRecord::IsSelectable);
+  const auto Found = std::ranges::find_if(Visible, &MenuOptionRecord::CanSelectOption);
   Highlight(Found != Visible.end() ? *Found : Visible.front());
 }
 
 void Menu::WrapToEnd() {
-  const MenuOptionRecord* const Last = LastSelectable(mOptions);
-  Place(Last != nullptr ? *Last : mOptions.back(), 0, std::max<INTN>(TotalLines() - PageLines(), 0));
+  const MenuOptionRecord* const Last = LastSelectable(mMenuOption);
+  Place(Last != nullptr ? *Last : mMenuOption.back(), 0, std::max<INTN>(TotalLines() - PageLines(), 0));
 }
 
 // A long run of options that cannot be selected is scrolled through, either way, so that it can be read: first as far
@@ -65,7 +66,7 @@ void Menu::MoveUp() {
     Reach = mTopLine - PageLines();
   Reach = std::max<INTN>(std::min(Reach, Current.FirstLine - 1), 0);
 
-  const MenuOptionRecord* const Nearest = std::ranges::upper_bound(mOptions, Reach, {}, &MenuOptionRecord::EndLine);
+  const MenuOptionRecord* const Nearest = std::ranges::upper_bound(mMenuOption, Reach, {}, &MenuOptionRecord::EndLine);
   if (const MenuOptionRecord* const Previous = LastSelectable({Nearest, &Current})) {
     Highlight(*Previous);
     mTopLine = std::min(mTopLine, Previous->FirstLine);
@@ -86,9 +87,9 @@ void Menu::MoveDown() {
     Reach = Bottom + PageLines();
   Reach = std::min(std::max(Reach, Current.EndLine() + 1), TotalLines());
 
-  const MenuOptionRecord* const Beyond = std::ranges::lower_bound(mOptions, Reach, {}, &MenuOptionRecord::FirstLine);
+  const MenuOptionRecord* const Beyond = std::ranges::lower_bound(mMenuOption, Reach, {}, &MenuOptionRecord::FirstLine);
   const std::span<const MenuOptionRecord> Within(&Current + 1, Beyond);
-  if (const auto Next = std::ranges::find_if(Within, &MenuOptionRecord::IsSelectable); Next != Within.end()) {
+  if (const auto Next = std::ranges::find_if(Within, &MenuOptionRecord::CanSelectOption); Next != Within.end()) {
     Highlight(*Next);
     mTopLine = std::max(mTopLine, Next->EndLine() - PageLines());
   } else if (Bottom >= TotalLines()) {
@@ -110,7 +111,7 @@ void Menu::MovePageDown() {
 }
 
 void Menu::DrawOption(const MenuOptionRecord& Option) const {
-  const bool Marked = &Option == Highlighted() && Option.IsSelectable();
+  const bool Marked = &Option == Highlighted() && Option.CanSelectOption();
   DrawMenuOption(mPage, Option, RowOf(Option), Marked ? std::optional(mPart) : std::nullopt);
 }
 
@@ -123,9 +124,9 @@ void Menu::Draw(bool Everything) {
   const View Before = std::exchange(mDrawn, {mHighlight, mTopLine});
   if (!Everything && Before.TopLine == mTopLine) {
     if (Before.Highlight != mHighlight)
-      DrawOption(mOptions[Before.Highlight]);
-    if (!mOptions.empty())
-      DrawOption(mOptions[mHighlight]);
+      DrawOption(mMenuOption[Before.Highlight]);
+    if (!mMenuOption.empty())
+      DrawOption(mMenuOption[mHighlight]);
     return;
   }
 

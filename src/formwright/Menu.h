@@ -11,11 +11,11 @@ class Menu {
 
   EFI_STATUS CreateOptionRecords(const DisplayFormRecord& Form);
 
-  std::span<const MenuOptionRecord> Options() const { return mOptions; }
+  std::span<const MenuOptionRecord> Options() const { return mMenuOption; }
   std::span<const MenuOptionRecord> VisibleOptions() const;
 
   // nullptr in a form without options, where nothing below but Draw may be called.
-  const MenuOptionRecord* Highlighted() const { return mOptions.empty() ? nullptr : &mOptions[mHighlight]; }
+  const MenuOptionRecord* Highlighted() const { return mMenuOption.empty() ? nullptr : &mMenuOption[mHighlight]; }
   UINTN Part() const { return mPart; }
   INTN TopLine() const { return mTopLine; }
 
@@ -43,7 +43,7 @@ class Menu {
   };
 
   INTN PageLines() const { return std::max<INTN>(mPage.OptionRows().Height(), 1); }
-  INTN TotalLines() const { return mOptions.empty() ? 0 : mOptions.back().EndLine(); }
+  INTN TotalLines() const { return mMenuOption.empty() ? 0 : mMenuOption.back().EndLine(); }
   INTN RowOf(const MenuOptionRecord& Option) const { return mPage.OptionRows().Top + Option.FirstLine - mTopLine; }
   bool IsVisible(const MenuOptionRecord& Option) const;
 
@@ -55,7 +55,7 @@ class Menu {
   void DrawScrollMarker(INTN Row, CHAR16 Marker) const;
 
   const Layout& mPage;
-  Vector<MenuOptionRecord> mOptions;
+  Vector<MenuOptionRecord> mMenuOption;
   UINTN mHighlight = 0;
   UINTN mPart = 0;
   INTN mTopLine = 0;

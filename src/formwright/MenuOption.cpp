@@ -76,7 +76,7 @@ Result<MenuOptionRecord> MenuOptionRecord::Create(const Layout& Page, const Disp
   };
 }
 
-bool MenuOptionRecord::IsSelectable() const {
+bool MenuOptionRecord::CanSelectOption() const {
   return KindOf(*Statement) != EFI_IFR_SUBTITLE_OP && IsChangeable() && !(Prompt.empty() && Value.Shown.empty());
 }
 

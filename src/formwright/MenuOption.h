@@ -11,7 +11,7 @@ struct MenuOptionRecord {
 
   INTN EndLine() const { return FirstLine + Lines; }
   bool IsChangeable() const { return !Grey && !ReadOnly; }
-  bool IsSelectable() const;
+  bool CanSelectOption() const;
 
   DisplayStatementRecord* Statement;
   Text Prompt;
