@@ -12,6 +12,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
@@ -50,16 +51,35 @@ void Put32(UINT8* At, UINT32 Value) {
   Put16(At + 2, static_cast<UINT16>(Value));
 }
 
-// The one's complement sum of RFC 1071, not yet complemented.
+// The one's complement sum of RFC 1071 with Start added, folded but not yet complemented. The sum does not depend on
+// byte order (RFC 1071 2(B)), so it is taken in the host's words, eight bytes at a time, and turned round at the end.
 UINT32 Sum(const UINT8* Bytes, size_t Length, UINT64 Start = 0) {
-  UINT64 Total = Start;
-  for (; Length >= 2; Bytes += 2, Length -= 2)
-    Total += Get16(Bytes);
-  if (Length != 0)
-    Total += UINT32{Bytes[0]} << 8;
-  while (Total >> 16)
-    Total = (Total & 0xFFFF) + (Total >> 16);
-  return static_cast<UINT32>(Total);
+  UINT64 Total = 0;
+  for (; Length >= sizeof(UINT64); Bytes += sizeof(UINT64), Length -= sizeof(UINT64)) {
+    UINT64 Word;
+    std::memcpy(&Word, Bytes, sizeof(Word));
+    Total += (Word & 0xFFFF'FFFF) + (Word >> 32);
+  }
+  for (; Length >= sizeof(UINT16); Bytes += sizeof(UINT16), Length -= sizeof(UINT16)) {
+    UINT16 Word;
+    std::memcpy(&Word, Bytes, sizeof(Word));
+    Total += Word;
+  }
+  if (Length != 0) {
+    const UINT8 Pair[2] = {Bytes[0], 0};
+    UINT16 Word;
+    std::memcpy(&Word, Pair, sizeof(Word));
+    Total += Word;
+  }
+  const auto Fold = [](UINT64 Value) {
+    while (Value >> 16)
+      Value = (Value & 0xFFFF) + (Value >> 16);
+    return static_cast<UINT32>(Value);
+  };
+  UINT32 Folded = Fold(Total);
+  if constexpr (std::endian::native == std::endian::little)
+    Folded = (Folded & 0xFF) << 8 | Folded >> 8;
+  return Fold(Folded + Start);
 }
 
 UINT16 Complement(UINT32 Folded) { return static_cast<UINT16>(~Folded); }
