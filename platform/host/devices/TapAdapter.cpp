@@ -33,13 +33,14 @@ struct VnetHeader {
 static_assert(sizeof(VnetHeader) == 10);
 
 constexpr size_t kEthernetHeader = 14;
-constexpr UINT16 kIpv4Type = 0x0800;
+constexpr size_t kVlanTag = 4;
+constexpr UINT16 kIpv4Type = 0x0800, kVlanType = 0x8100;
 constexpr UINT8 kTcpProtocol = 6;
 constexpr size_t kLeastIpHeader = 20;
 constexpr size_t kLeastTcpHeader = 20;
 constexpr UINT8 kTcpFin = 0x01, kTcpPsh = 0x08, kTcpCwr = 0x80;
-// A burst is at most an IPv4 datagram, behind its Ethernet header.
-constexpr size_t kMostBurst = kEthernetHeader + 0xFFFF;
+// A burst is at most an IPv4 datagram, behind its Ethernet header and a VLAN tag.
+constexpr size_t kMostBurst = kEthernetHeader + kVlanTag + 0xFFFF;
 
 UINT16 Get16(const UINT8* At) { return static_cast<UINT16>(At[0] << 8 | At[1]); }
 void Put16(UINT8* At, UINT16 Value) {
@@ -168,19 +169,22 @@ bool TapAdapter::Read() {
       Put16(Bytes + Field, Complement(Sum(Bytes + Start, mBurstLength - Start)) ?: 0xFFFF);
     return true;
   }
-  if (mBurstLength < kEthernetHeader + kLeastIpHeader || Get16(Bytes + 12) != kIpv4Type)
+  const size_t IpAt =
+      mBurstLength >= kEthernetHeader && Get16(Bytes + 12) == kVlanType ? kEthernetHeader + kVlanTag : kEthernetHeader;
+  if (mBurstLength < IpAt + kLeastIpHeader || Get16(Bytes + IpAt - 2) != kIpv4Type)
     return true;
-  const size_t IpLength = (Bytes[kEthernetHeader] & 0xF) * 4U;
-  const size_t TcpAt = kEthernetHeader + IpLength;
-  if (IpLength < kLeastIpHeader || Bytes[kEthernetHeader + 9] != kTcpProtocol || TcpAt + kLeastTcpHeader > mBurstLength)
+  const size_t IpLength = (Bytes[IpAt] & 0xF) * 4U;
+  const size_t TcpAt = IpAt + IpLength;
+  if (IpLength < kLeastIpHeader || Bytes[IpAt + 9] != kTcpProtocol || TcpAt + kLeastTcpHeader > mBurstLength)
     return true;
   const size_t Headers = TcpAt + (Bytes[TcpAt + 12] >> 4) * 4U;
   if (Headers - TcpAt < kLeastTcpHeader || Headers >= mBurstLength)
     return true;
+  mIpAt = IpAt;
   mHeadersLength = Headers;
   mSegmentSize = Offload.GsoSize;
   mNextOffset = Headers;
-  mNextIdentification = Get16(Bytes + kEthernetHeader + 4);
+  mNextIdentification = Get16(Bytes + IpAt + 4);
   return true;
 }
 
@@ -195,10 +199,10 @@ void TapAdapter::NextSegment(Frame& Into) {
   std::memcpy(Into.data(), Bytes, mHeadersLength);
   std::memcpy(Into.data() + mHeadersLength, Bytes + mNextOffset, Length);
 
-  UINT8* const Ip = Into.data() + kEthernetHeader;
+  UINT8* const Ip = Into.data() + mIpAt;
   const size_t IpLength = (Ip[0] & 0xF) * 4U;
   UINT8* const Tcp = Ip + IpLength;
-  const size_t TcpLength = Into.size() - kEthernetHeader - IpLength;
+  const size_t TcpLength = Into.size() - mIpAt - IpLength;
   Put16(Ip + 2, static_cast<UINT16>(IpLength + TcpLength));
   Put16(Ip + 4, mNextIdentification++);
   Put16(Ip + 10, 0);

@@ -25,6 +25,7 @@ class TapAdapter final : public NetworkAdapter {
   // What the kernel handed over last: a frame, or a burst of TCP segments sent as one, cut up as a card would.
   std::vector<UINT8> mBurst;
   size_t mBurstLength = 0;
+  size_t mIpAt = 0;           // Behind the Ethernet header and any VLAN tag.
   size_t mHeadersLength = 0;  // Ethernet, IPv4 and TCP, repeated in front of each segment.
   size_t mSegmentSize = 0;
   size_t mNextOffset = 0;  // Of the next segment's data in mBurst; mBurstLength when none is left.
