@@ -5,6 +5,7 @@
 #include "lib/net/DeferredCall.h"
 
 struct LinkTxRequest : Pinned {
+  explicit LinkTxRequest(UINTN Ranges) : Ranges(Ranges) {}
   static Result<Owned<LinkTxRequest>> Create(PacketRef Packet, const EFI_MAC_ADDRESS& Source, FrameContext Context);
 
   bool BelongsTo(const void* Datagram) const { return Datagram == nullptr || Datagram == Context.Datagram; }
@@ -12,13 +13,10 @@ struct LinkTxRequest : Pinned {
     if (Context.Outcome != nullptr && !EFI_ERROR(*Context.Outcome))
       *Context.Outcome = Status;
   }
-  void CompleteSentFrame() {
-    const Owned<LinkTxRequest> Self(this);
-    PlatListRemove(Link);
-    Report(Token.Status);
-  }
+  void CompleteSentFrame();
 
   LIST_ENTRY Link{};
+  const UINTN Ranges;  // Room in the fragment table.
   PacketRef Packet;
   FrameContext Context{};
   EFI_MAC_ADDRESS DstMac{};
@@ -28,15 +26,64 @@ struct LinkTxRequest : Pinned {
   EFI_MANAGED_NETWORK_TRANSMIT_DATA Data{};  // Last, since its fragment table goes on behind the record.
 };
 
-Result<Owned<LinkTxRequest>> LinkTxRequest::Create(PacketRef Packet, const EFI_MAC_ADDRESS& Source,
-                                                   FrameContext Context) {
-  const UINTN Ranges = Packet->BlockOp.size();
+namespace {
+
+// A stream sends a frame for every second that comes, so a few records, with their events, serve all of them. They
+// come back at TPL_CALLBACK and are taken at that level or above, so TPL_NOTIFY is the lock of the list.
+constexpr UINTN kMostSpareFrames = 8;
+
+constinit List<LinkTxRequest> mSpareFrames;
+constinit UINTN mServicesSending = 0;
+
+Result<Owned<LinkTxRequest>> TakeFrameRecord(UINTN Ranges) {
+  {
+    const RaisedTpl Lock(TPL_NOTIFY);
+    if (LinkTxRequest* const Spare = mSpareFrames.First(); Spare != nullptr && Spare->Ranges >= Ranges)
+      return mSpareFrames.Remove(*Spare);
+  }
   void* const Memory = PlatPoolAlloc(sizeof(LinkTxRequest) + Ranges * sizeof(DataBlock));
   if (Memory == nullptr)
     return Failure(EFI_OUT_OF_RESOURCES);
-  Owned<LinkTxRequest> Frame(new (Memory) LinkTxRequest);
+  Owned<LinkTxRequest> Frame(new (Memory) LinkTxRequest(Ranges));
   Frame->OnSent = TRY(CreateDeferredEvent<&LinkTxRequest::CompleteSentFrame>(Frame.Get()));
+  return Frame;
+}
+
+}  // namespace
+
+void LinkTxRequest::CompleteSentFrame() {
+  Owned<LinkTxRequest> Self(this);
+  PlatListRemove(Link);
+  Report(Token.Status);
+  Packet = {};
+  const RaisedTpl Lock(TPL_NOTIFY);
+  if (mServicesSending != 0 && mSpareFrames.size() < kMostSpareFrames)
+    mSpareFrames.Append(std::move(Self));
+}
+
+void OpenSentFrames() {
+  const RaisedTpl Lock(TPL_NOTIFY);
+  ++mServicesSending;
+}
+
+void CloseSentFrames() {
+  const RaisedTpl Lock(TPL_NOTIFY);
+  if (--mServicesSending == 0)
+    mSpareFrames.Clear();
+}
+
+void ReclaimSentFrames() {
+  const RaisedTpl Lock(TPL_NOTIFY);
+  mSpareFrames.Clear();
+}
+
+Result<Owned<LinkTxRequest>> LinkTxRequest::Create(PacketRef Packet, const EFI_MAC_ADDRESS& Source,
+                                                   FrameContext Context) {
+  const UINTN Ranges = Packet->BlockOp.size();
+  Owned<LinkTxRequest> Frame = TRY(TakeFrameRecord(Ranges));
+  Frame->Link = {};
   Frame->Context = Context;
+  Frame->DstMac = {};
   Frame->SrcMac = Source;
   Frame->Token = {.Event = Frame->OnSent.Get(), .Status = EFI_NOT_READY, .Packet = {.TxData = &Frame->Data}};
   Frame->Data = {.DestinationAddress = &Frame->DstMac,

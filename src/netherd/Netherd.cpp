@@ -71,6 +71,7 @@ EFI_STATUS Ip4Unload(EFI_HANDLE ImageHandle) {
   }
   StopWatchingForIpSec();
   ReclaimDeliveries();
+  ReclaimSentFrames();
   return EFI_SUCCESS;
 }
 

@@ -14,6 +14,7 @@ constexpr UINT64 kMediaCheckInterval = Milliseconds(500);
 Ip4ServiceContext::Ip4ServiceContext(EFI_HANDLE Image, EFI_HANDLE Controller) : Image(Image), Controller(Controller) {
   PlatListInit(mInterfaces);
   OpenDeliveries();
+  OpenSentFrames();
 }
 
 EFI_STATUS Ip4ServiceContext::Open() {
@@ -75,6 +76,7 @@ void Ip4ServiceContext::TearDownIp4Service() {
   Mnp = {};
   DispatchDeferredCalls();
   CloseDeliveries();
+  CloseSentFrames();
 }
 
 LinkInterface* Ip4ServiceContext::FindInterface(FunctionRef<bool(const LinkInterface&)> Fits) const {

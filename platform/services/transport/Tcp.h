@@ -65,6 +65,8 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   // Hands the IP child a fresh receive token; false in mIsReceiving when it was refused.
   EFI_STATUS PostReceive();
   void TakeArrival();
+  // The segment's bytes: its one fragment, or the fragments gathered in mScratch.
+  Result<ConstByteSpan> Gather(const EFI_IP4_RECEIVE_DATA& Data);
   void Accept(const TcpSegment& Segment);
   void AcceptInSynSent(const TcpSegment& Segment);
   bool IsAcceptable(const TcpSegment& Segment) const;

@@ -32,24 +32,33 @@ EFI_STATUS TcpChild::PostReceive() {
   return Status;
 }
 
+// A segment in one fragment, as a frame brings it, is read where it lies, and the datagram is given back once it has
+// been taken; only one in pieces is gathered first.
 void TcpChild::TakeArrival() {
   if (EFI_ERROR(mIpReceive.Status) || mIpReceive.Packet.RxData == nullptr)
     return;
   const EFI_IP4_RECEIVE_DATA& Data = *mIpReceive.Packet.RxData;
-  mScratch.Clear();
-  EFI_STATUS Status = mScratch.Reserve(Data.DataLength);
-  for (const EFI_IP4_FRAGMENT_DATA& Fragment : std::span(Data.FragmentTable, Data.FragmentCount)) {
-    if (!EFI_ERROR(Status))
-      Status = mScratch.AppendAll({static_cast<const UINT8*>(Fragment.FragmentBuffer), Fragment.FragmentLength});
-  }
+  const EFI_EVENT Recycle = Data.RecycleSignal;
   const UINT32 Source = Data.Header != nullptr ? ToHostOrder(Data.Header->SourceAddress) : 0;
   const UINT32 Destination = Data.Header != nullptr ? ToHostOrder(Data.Header->DestinationAddress) : 0;
-  gBS->SignalEvent(Data.RecycleSignal);
-  if (!EFI_ERROR(Status) && Source == mRemote && Destination == mLocal) {
-    if (const auto Segment = ParseTcpSegment(mScratch, Source, Destination);
+  const Result<ConstByteSpan> Bytes = Gather(Data);
+  if (Bytes && Source == mRemote && Destination == mLocal) {
+    if (const auto Segment = ParseTcpSegment(*Bytes, Source, Destination);
         Segment && Segment->SourcePort == mRemotePort && Segment->DestinationPort == mLocalPort)
       Accept(*Segment);
   }
+  gBS->SignalEvent(Recycle);
+}
+
+Result<ConstByteSpan> TcpChild::Gather(const EFI_IP4_RECEIVE_DATA& Data) {
+  const std::span Fragments(Data.FragmentTable, Data.FragmentCount);
+  if (Fragments.size() == 1 && Fragments[0].FragmentLength == Data.DataLength)
+    return ConstByteSpan(static_cast<const UINT8*>(Fragments[0].FragmentBuffer), Data.DataLength);
+  mScratch.Clear();
+  TRY(mScratch.Reserve(Data.DataLength));
+  for (const EFI_IP4_FRAGMENT_DATA& Fragment : Fragments)
+    TRY(mScratch.AppendAll({static_cast<const UINT8*>(Fragment.FragmentBuffer), Fragment.FragmentLength}));
+  return ConstByteSpan(mScratch);
 }
 
 void TcpChild::Accept(const TcpSegment& Segment) {

@@ -161,6 +161,24 @@ TEST_F(TcpOnWire, DataAcrossTheWrapComeInOrderWhateverTheirOrderOnTheWire) {
   EXPECT_SUCCESS(Status);
 }
 
+// Reassembled, a datagram comes in several pieces, which are read as one segment.
+TEST_F(TcpOnWire, ASegmentInIpFragmentsIsTakenWhole) {
+  TcpUser& User = Open();
+  Establish(User);
+  const Octets Whole = Pattern(600);
+  TestSegment Segment = Data(0, Whole);
+  Segment.DestinationPort = mOurPort;
+  const TestDatagram Datagram{.Protocol = 6, .Payload = Segment.ToBytes(kNeighbour, kStation)};
+  mWire->Inject(Datagram.Piece(0, 304).ToFrame());
+  EXPECT_TRUE(Sent().empty());
+  mWire->Inject(Datagram.Piece(304, Datagram.Payload.size()).ToFrame());
+  EXPECT_EQ(SentOne().Acknowledgement, kTheirStart + 601);
+
+  EFI_STATUS Status;
+  EXPECT_EQ(User.Receive(600, Status), Whole);
+  EXPECT_SUCCESS(Status);
+}
+
 TEST_F(TcpOnWire, ItsSegmentsFitTheirSizeAndWindow) {
   TcpUser& User = Open();
   Establish(User);
