@@ -50,13 +50,15 @@ void ManagedChild::CloseFrames() {
     mSpareFrames.Clear();
 }
 
-Result<Owned<ManagedChild::ReceivedFrame>> ManagedChild::TakeFrame(UINTN PayloadSize, UINTN Capacity) {
+// A new frame holds just its payload: a receiver may keep it long (a fragment waiting for the rest of its
+// datagram), so only the few spares may be larger than what they carry.
+Result<Owned<ManagedChild::ReceivedFrame>> ManagedChild::TakeFrame(UINTN PayloadSize) {
   {
     const RaisedTpl Lock(TPL_NOTIFY);
     if (ReceivedFrame* const Spare = mSpareFrames.First(); Spare != nullptr && Spare->Capacity >= PayloadSize)
       return mSpareFrames.Remove(*Spare);
   }
-  Capacity = std::max(Capacity, PayloadSize);
+  const UINTN Capacity = PayloadSize;
   static_assert(offsetof(ReceivedFrame, Header) + sizeof(EthernetHeader) == sizeof(ReceivedFrame));
   void* const Memory = Capacity <= MAX_UINT32 ? PlatPoolAlloc(sizeof(ReceivedFrame) + Capacity) : nullptr;
   if (Memory == nullptr)
@@ -223,7 +225,7 @@ EFI_STATUS ManagedChild::Offer(const EthernetHeader& Header, ConstByteSpan Paylo
   if (!IsOurs && !mConfig->EnablePromiscuousReceive)
     return EFI_NOT_FOUND;
 
-  ReceivedFrame& Frame = mFrames.Append(TRY(TakeFrame(Payload.size(), mAdapter.MaxPayload())));
+  ReceivedFrame& Frame = mFrames.Append(TRY(TakeFrame(Payload.size())));
   Frame.Header = Header;
   const bool IsBroadcast = Header.Destination == kEthernetBroadcast;
   Frame.Data = {.PacketLength = static_cast<UINT32>(sizeof(Header) + Payload.size()),

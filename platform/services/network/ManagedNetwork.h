@@ -42,7 +42,7 @@ class ManagedChild : public ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
     EthernetHeader Header;
   };
 
-  static Result<Owned<ReceivedFrame>> TakeFrame(UINTN PayloadSize, UINTN Capacity);
+  static Result<Owned<ReceivedFrame>> TakeFrame(UINTN PayloadSize);
   static void OnFrameRecycled(EFI_EVENT Event, void* Frame);
 
   EFI_STATUS GetModeData(EFI_MANAGED_NETWORK_CONFIG_DATA* Config, EFI_SIMPLE_NETWORK_MODE* Mode);
