@@ -204,7 +204,8 @@ EFI_STATUS TcpChild::Reset() {
   mReceived = {};
   mAhead = {};
   mScratch = {};
-  mFinQueued = mFinReceived = mIsClosing = mAckOwed = false;
+  mFinQueued = mFinReceived = mIsClosing = false;
+  mSegmentsOwed = 0;
   mLocalPort = 0;
   return EFI_SUCCESS;
 }
@@ -230,7 +231,8 @@ EFI_STATUS TcpChild::Connect(EFI_TCP4_CONNECTION_TOKEN* Token) {
   mSendQueue = {};
   mReceived = {};
   mAhead = {};
-  mFinQueued = mFinReceived = mIsClosing = mAckOwed = false;
+  mFinQueued = mFinReceived = mIsClosing = false;
+  mSegmentsOwed = 0;
   mMss = mLinkMss;
   mIss = UnguessableNumber();
   mSndUna = mSndNxt = mSndMax = mIss;

@@ -142,7 +142,7 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   ByteQueue mReceived;
   Vector<Piece> mAhead;
   bool mFinReceived = false;
-  bool mAckOwed = false;  // A full-sized segment in order waits for company before it is acknowledged.
+  UINT8 mSegmentsOwed = 0;  // Full-sized segments in order that wait for company before they are acknowledged.
 
   // Time, in ticks of the child's clock.
   UINT64 mTicks = 0;

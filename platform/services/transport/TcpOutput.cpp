@@ -8,8 +8,11 @@ namespace {
 // Segments that IPv4 has not finished sending. A segment beyond these is as good as lost.
 constexpr UINTN kMostInFlight = 256;
 
-// A stream sends one segment at a time, or an acknowledgement for every second that comes.
+// A stream sends one segment at a time, or an acknowledgement for a burst that came.
 constexpr UINTN kMostSpare = 4;
+
+// Full-sized segments of one burst acknowledged together: a quarter of a 64 KiB burst of standard frames.
+constexpr UINTN kMostSegmentsOwed = 12;
 
 }  // namespace
 
@@ -106,20 +109,21 @@ bool TcpChild::SendData(UINT32 Sequence, UINT32 Length, bool Probe) {
   return End != Sequence;
 }
 
-// RFC 1122 4.2.3.2: the first of two full-sized segments in order waits for the second. It waits no longer than
-// until the line goes quiet (Poll), something is sent, or the next tick, well within the half second allowed. Anything
-// else, a short segment, a FIN, a gap, is acknowledged at once.
+// RFC 1122 4.2.3.2: a full-sized segment in order waits for company. Those that come in one burst, as a card that
+// coalesces what it receives would hand them over, are acknowledged together once the line goes quiet (Poll), but
+// never more than kMostSegmentsOwed of them, and never later than something sent or the next tick, well within the
+// half second allowed. Anything else, a short segment, a FIN, a gap, is acknowledged at once.
 void TcpChild::AcknowledgeArrival(const TcpSegment& Segment, UINT32 Taken) {
-  const bool MayWait = !mAckOwed && Taken >= mMss && Taken == Segment.Data.size() && !Segment.Has(TcpHeader::kFin) &&
-                       mAhead.empty() && mState == Tcp4StateEstablished;
+  const bool MayWait = mSegmentsOwed + 1 < kMostSegmentsOwed && Taken >= mMss && Taken == Segment.Data.size() &&
+                       !Segment.Has(TcpHeader::kFin) && mAhead.empty() && mState == Tcp4StateEstablished;
   if (MayWait)
-    mAckOwed = true;
+    ++mSegmentsOwed;
   else
     SendAck();
 }
 
 void TcpChild::SendOwedAck() {
-  if (mAckOwed && mState != Tcp4StateClosed)
+  if (mSegmentsOwed != 0 && mState != Tcp4StateClosed)
     SendAck();
 }
 
@@ -174,7 +178,7 @@ EFI_STATUS TcpChild::Send(const TcpOutgoing& Header, ConstByteSpan Data) {
   if (EFI_ERROR(Status))
     mInFlight.Remove(Sent);
   else if ((Header.Flags & TcpHeader::kAck) != 0 && Header.Acknowledgement == mRcvNxt)
-    mAckOwed = false;
+    mSegmentsOwed = 0;
   return Status;
 }
 
