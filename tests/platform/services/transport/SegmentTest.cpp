@@ -161,6 +161,31 @@ TEST_F(TcpOnWire, DataAcrossTheWrapComeInOrderWhateverTheirOrderOnTheWire) {
   EXPECT_SUCCESS(Status);
 }
 
+// Full-sized segments that come in a burst are acknowledged together, a dozen at the most, and all of them in the end.
+TEST_F(TcpOnWire, ABurstOfFullSegmentsIsAcknowledgedByTheDozen) {
+  TcpUser& User = Open();
+  Establish(User);
+  constexpr UINT32 kSegments = 30;
+  constexpr UINT32 kMss = 1000;  // As their SYN said.
+  const Octets Whole = Pattern(kSegments * kMss);
+  for (UINT32 Index = 0; Index < kSegments; ++Index)
+    Arrive(Data(Index * kMss, Octets(Whole.begin() + Index * kMss, Whole.begin() + (Index + 1) * kMss)));
+  std::vector<TestSegment> Acks = Sent();
+  EXPECT_EQ(Acks.size(), 2) << "every twelfth at once";
+  RunFor(std::chrono::milliseconds(200));  // The rest, at the next tick.
+  std::ranges::move(Sent(), std::back_inserter(Acks));
+  UINT32 Acknowledged = mTheirNext;
+  for (const TestSegment& Ack : Acks) {
+    EXPECT_LE(Ack.Acknowledgement - Acknowledged, 12 * kMss);
+    Acknowledged = Ack.Acknowledgement;
+  }
+  EXPECT_EQ(Acknowledged, mTheirNext + kSegments * kMss);
+
+  EFI_STATUS Status;
+  EXPECT_EQ(User.Receive(kSegments * kMss, Status), Whole);
+  EXPECT_SUCCESS(Status);
+}
+
 // Reassembled, a datagram comes in several pieces, which are read as one segment.
 TEST_F(TcpOnWire, ASegmentInIpFragmentsIsTakenWhole) {
   TcpUser& User = Open();
