@@ -54,7 +54,7 @@ Config2Context::Config2Context(Ip4ServiceContext& Service)
   for (; Next != &mInstances && ContainerOf<Config2Context>(*Next).mIfIndex == mIfIndex; Next = Next->ForwardLink)
     ++mIfIndex;
   PlatListInsertTail(*Next, Link);
-  mItems[Ip4Config2DataTypeInterfaceInfo].Status = mItems[Ip4Config2DataTypePolicy].Status = EFI_SUCCESS;
+  mDataItem[Ip4Config2DataTypeInterfaceInfo].Status = mDataItem[Ip4Config2DataTypePolicy].Status = EFI_SUCCESS;
 }
 
 bool Config2Context::AnyExists() { return !IsListEmpty(mInstances); }
@@ -72,7 +72,7 @@ EFI_STATUS Config2Context::Open(const EFI_SIMPLE_NETWORK_MODE& Mode) {
   const LoadedItems Loaded = TRY(std::move(Found));
   mPolicy = ReadAt<EFI_IP4_CONFIG2_POLICY>(Loaded.Items[Ip4Config2DataTypePolicy]).value_or(mPolicy);
   for (const DataType Type : kStaticItems)
-    mItems[Type].Hold(TRY(Buffer::CopyOf(Loaded.Items[Type])));
+    mDataItem[Type].Hold(TRY(Buffer::CopyOf(Loaded.Items[Type])));
   return EFI_SUCCESS;
 }
 
@@ -101,13 +101,13 @@ EFI_STATUS Config2Context::Ip4SetData(DataType Type, UINTN Size, const void* Dat
   if (Type >= Ip4Config2DataTypeMaximum)
     return EFI_UNSUPPORTED;
   const RaisedTpl Lock(TPL_CALLBACK);
-  if (mItems[Type].Status == EFI_NOT_READY)
+  if (mDataItem[Type].Status == EFI_NOT_READY)
     return EFI_ACCESS_DENIED;
 
   const EFI_STATUS Status = Apply(Type, {static_cast<const UINT8*>(Data), Size});
   if (Status != EFI_ABORTED)
     TRY(Status);
-  mItems[Type].Notify();
+  mDataItem[Type].Notify();
   if (Status != EFI_ABORTED)
     Store();
   return EFI_SUCCESS;
@@ -119,7 +119,7 @@ EFI_STATUS Config2Context::Ip4GetData(DataType Type, UINTN* Size, void* Data) {
   if (Type >= Ip4Config2DataTypeMaximum)
     return EFI_NOT_FOUND;
   const RaisedTpl Lock(TPL_CALLBACK);
-  TRY(mItems[Type].Status);
+  TRY(mDataItem[Type].Status);
   if (Type == Ip4Config2DataTypeInterfaceInfo)
     return ReadInterfaceInfoItem(*Size, Data);
   return AnswerSized(DataOf(Type), Size, Data);
@@ -131,7 +131,7 @@ EFI_STATUS Config2Context::Ip4RegisterDataNotify(DataType Type, EFI_EVENT Event)
   if (Type >= Ip4Config2DataTypeMaximum)
     return EFI_UNSUPPORTED;
   const RaisedTpl Lock(TPL_CALLBACK);
-  auto& Events = mItems[Type].NotifyEvents;
+  auto& Events = mDataItem[Type].NotifyEvents;
   return Events.FindMapEntry(Event) != nullptr ? EFI_ACCESS_DENIED : Events.InsertMapEntry(Event);
 }
 
@@ -139,15 +139,15 @@ EFI_STATUS Config2Context::Ip4UnregisterDataNotify(DataType Type, EFI_EVENT Even
   if (Event == nullptr)
     return EFI_INVALID_PARAMETER;
   const RaisedTpl Lock(TPL_CALLBACK);
-  auto* const Entry = Type < Ip4Config2DataTypeMaximum ? mItems[Type].NotifyEvents.FindMapEntry(Event) : nullptr;
+  auto* const Entry = Type < Ip4Config2DataTypeMaximum ? mDataItem[Type].NotifyEvents.FindMapEntry(Event) : nullptr;
   if (Entry == nullptr)
     return EFI_NOT_FOUND;
-  mItems[Type].NotifyEvents.RemoveMapEntry(*Entry);
+  mDataItem[Type].NotifyEvents.RemoveMapEntry(*Entry);
   return EFI_SUCCESS;
 }
 
 ConstByteSpan Config2Context::DataOf(DataType Type) const {
-  return Type == Ip4Config2DataTypePolicy ? BytesOf(mPolicy) : ConstByteSpan(mItems[Type].Data);
+  return Type == Ip4Config2DataTypePolicy ? BytesOf(mPolicy) : ConstByteSpan(mDataItem[Type].Data);
 }
 
 // What DHCP gave is not kept.
@@ -202,8 +202,8 @@ EFI_STATUS Config2Context::ApplyPolicyItem(ConstByteSpan Data) {
   TRY(mService.ResetDefaultInterface());
   if (std::exchange(mPolicy, Policy) != Policy) {
     for (const DataType Type : kStaticItems) {
-      mItems[Type].Clear();
-      mItems[Type].Notify();
+      mDataItem[Type].Clear();
+      mDataItem[Type].Notify();
     }
   }
   if (UsesDhcp())
@@ -219,7 +219,7 @@ EFI_STATUS Config2Context::ApplyManualAddressItem(ConstByteSpan Data) {
     return EFI_BAD_BUFFER_SIZE;
   if (UsesDhcp())
     return EFI_WRITE_PROTECTED;
-  Config2Item& Item = mItems[Ip4Config2DataTypeManualAddress];
+  Config2Item& Item = mDataItem[Ip4Config2DataTypeManualAddress];
   if (Data.empty()) {
     TRY(mService.ResetDefaultInterface());
     Item.Clear();
@@ -252,7 +252,7 @@ EFI_STATUS Config2Context::ApplyGatewayItem(ConstByteSpan Data) {
   RoutingTable& Routes = *mService.DefaultRouteTable;
   Buffer New = TRY(Buffer::CopyOf(Data));
   TRY(Routes.MakeRoom(AddressesIn(New).size()));
-  Config2Item& Item = mItems[Ip4Config2DataTypeGateway];
+  Config2Item& Item = mDataItem[Ip4Config2DataTypeGateway];
   for (const EFI_IPv4_ADDRESS& Gateway : AddressesIn(Item.Data))
     Routes.RemoveRouteEntry(0, 0, ToHostOrder(Gateway));
   for (const EFI_IPv4_ADDRESS& Gateway : AddressesIn(New))
@@ -268,12 +268,12 @@ EFI_STATUS Config2Context::ApplyDnsServerItem(ConstByteSpan Data) {
     return EFI_BAD_BUFFER_SIZE;
   if (!Data.empty())
     return StoreDnsServerList(Data);
-  mItems[Ip4Config2DataTypeDnsServer].Clear();
+  mDataItem[Ip4Config2DataTypeDnsServer].Clear();
   return EFI_SUCCESS;
 }
 
 EFI_STATUS Config2Context::StoreDnsServerList(ConstByteSpan Data) {
-  Config2Item& Item = mItems[Ip4Config2DataTypeDnsServer];
+  Config2Item& Item = mDataItem[Ip4Config2DataTypeDnsServer];
   bool IsKnown = Data.size() == Item.Data.size();
   for (const EFI_IPv4_ADDRESS& Server : AddressesIn(Data)) {
     if (!IsUsableDnsServer(Server))

@@ -68,5 +68,5 @@ class Config2Context : public EFI_IP4_CONFIG2_PROTOCOL, Pinned {
   Text mMacString;
   EFI_IP4_CONFIG2_INTERFACE_INFO mInterfaceInfo{};
   EFI_IP4_CONFIG2_POLICY mPolicy = Ip4Config2PolicyStatic;
-  Config2Item mItems[Ip4Config2DataTypeMaximum];
+  Config2Item mDataItem[Ip4Config2DataTypeMaximum];
 };

@@ -8,7 +8,7 @@ struct LinkTxRequest : Pinned {
   explicit LinkTxRequest(UINTN Ranges) : Ranges(Ranges) {}
   static Result<Owned<LinkTxRequest>> Create(PacketRef Packet, const EFI_MAC_ADDRESS& Source, FrameContext Context);
 
-  bool BelongsTo(const void* Datagram) const { return Datagram == nullptr || Datagram == Context.Datagram; }
+  bool MatchFrameToPacket(const void* Datagram) const { return Datagram == nullptr || Datagram == Context.Datagram; }
   void Report(EFI_STATUS Status) const {
     if (Context.Outcome != nullptr && !EFI_ERROR(*Context.Outcome))
       *Context.Outcome = Status;
@@ -220,7 +220,7 @@ void LinkInterface::AbortInterfaceFrames(EFI_STATUS Status, const void* Datagram
   LIST_ENTRY Doomed;
   PlatListInit(Doomed);
   for (LinkTxRequest& Frame : ListOf<LinkTxRequest>(mSentFrames)) {
-    if (Frame.BelongsTo(Datagram)) {
+    if (Frame.MatchFrameToPacket(Datagram)) {
       PlatListRemove(Frame.Link);
       PlatListInsertTail(Doomed, Frame.Link);
     }
@@ -235,7 +235,7 @@ void LinkInterface::AbortInterfaceFrames(EFI_STATUS Status, const void* Datagram
 void LinkInterface::AbortWaitingFrames(EFI_STATUS Status, const void* Datagram) {
   for (ArpWaitQueue& Queue : ListOf<ArpWaitQueue>(mArpQues)) {
     for (LinkTxRequest& Frame : Queue.Frames) {
-      if (Frame.BelongsTo(Datagram))
+      if (Frame.MatchFrameToPacket(Datagram))
         Queue.Frames.Remove(Frame)->Report(Status);
     }
     if (Queue.Frames.empty()) {
