@@ -42,6 +42,11 @@ class ScriptedTerminal final : public TranscribedTerminal {
   // finished lines, without the one still open.
   std::string Transcript() const { return mTranscript + OpenLine(); }
   std::string TakeLines();
+  // For a machine that runs for ever, as a fuzzer's does: what it has written so far is dropped.
+  void ForgetLines() {
+    mTranscript.clear();
+    mTaken = 0;
+  }
   using TranscribedTerminal::OpenLine;
 
   // The screen in UTF-8, without the blanks at the end of each row. Screen::At has the cells with their attributes.

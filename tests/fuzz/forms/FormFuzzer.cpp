@@ -98,7 +98,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   const ConstByteSpan Keys = Input.Take(Input.Read<UINT8>().value_or(0)).value_or(ConstByteSpan());
   Browse(Firmware, kScreens[Screen % std::size(kScreens)], Keys, Input.Rest());
 
-  Firmware.Term().TakeLines();
+  Firmware.Term().ForgetLines();
   constexpr UINTN kKeptBetweenForms = 4;  // the display engine's memory of the highlight
   if (Firmware.InUse().PoolBlocks > Blocks + kKeptBetweenForms)
     Fail(Firmware, "pool is left over");

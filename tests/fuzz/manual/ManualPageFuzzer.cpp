@@ -32,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   }
   // The end of a command line releases what the Shell has lent, but not the list in which it kept them.
   Firmware.Type("\n");
+  Firmware.Term().ForgetLines();
   if (Firmware.InUse().PoolBlocks > Before.PoolBlocks + 1)
     std::abort();
   return 0;
