@@ -69,8 +69,8 @@ const CHAR16* ParsedArgumentList::CheckDuplicateOptions() const {
   return nullptr;
 }
 
-Result<ParsedArgumentList> ParseCommandArguments(OptionTable CheckList, WordList Argv,
-                                                      const CHAR16*& ProblemArgument, bool AllowSignedNumbers) {
+Result<ParsedArgumentList> ParseCommandArguments(OptionTable CheckList, WordList Argv, const CHAR16*& ProblemArgument,
+                                                 bool AllowSignedNumbers) {
   ParsedArgumentList Parsed;
   TRY(Parsed.Positionals.Reserve(Argv.size()));
   for (const CHAR16* const Word : Argv) {

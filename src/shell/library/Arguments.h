@@ -55,8 +55,8 @@ struct ParsedArgumentList {
 
 // An unknown option is EFI_VOLUME_CORRUPTED, and ProblemArgument then points to it. With AllowSignedNumbers a word
 // such as -5 is a value or an argument and not an option. "-b" turns page breaks on.
-Result<ParsedArgumentList> ParseCommandArguments(OptionTable CheckList, WordList Argv,
-                                                      const CHAR16*& ProblemArgument, bool AllowSignedNumbers = false);
+Result<ParsedArgumentList> ParseCommandArguments(OptionTable CheckList, WordList Argv, const CHAR16*& ProblemArgument,
+                                                 bool AllowSignedNumbers = false);
 
 // With one blank between them.
 [[nodiscard]] Text JoinWords(WordList Words);
