@@ -1,4 +1,5 @@
 // A child's receive tokens: which datagrams it takes, and lending them to its consumer.
+#include "lib/base/SparePool.h"
 #include "lib/net/DeferredCall.h"
 #include "netherd/Service.h"
 
@@ -23,30 +24,24 @@ struct PendingDelivery : Pinned {
 };
 
 // A consumer may keep a datagram for longer than its child, so these belong to the image. They come back at
-// TPL_NOTIFY, which is therefore the lock of both lists.
+// TPL_NOTIFY, which is therefore the lock of the list.
 constinit List<PendingDelivery> mDelivered;
-constinit List<PendingDelivery> mSpareDeliveries;
-constinit UINTN mServicesDelivering = 0;
+constinit SparePool<PendingDelivery, kMostSpareDeliveries> mSpareDeliveries;
 
 void PendingDelivery::OnReceivedPacketRecycled() {
   if (!std::exchange(IsLent, false))
     return;
   Owned<PendingDelivery> Done = mDelivered.Remove(*this);
-  if (mServicesDelivering != 0 && mSpareDeliveries.size() < kMostSpareDeliveries) {
-    Done->Packet = {};
-    mSpareDeliveries.Append(std::move(Done));
-  }
+  Done->Packet = {};
+  mSpareDeliveries.GiveBack(std::move(Done));
 }
 
 Result<Owned<PendingDelivery>> TakeDelivery(UINTN Ranges) {
-  {
-    const RaisedTpl RecycleLock(TPL_NOTIFY);
-    if (PendingDelivery* const Spare = mSpareDeliveries.First(); Spare != nullptr && Spare->Ranges >= Ranges) {
-      Owned<PendingDelivery> Reused = mSpareDeliveries.Remove(*Spare);
-      Reused->RxData = {};
-      Reused->RxData.RecycleSignal = Reused->Recycle.Get();
-      return Reused;
-    }
+  if (Owned<PendingDelivery> Reused =
+          mSpareDeliveries.Take([&](const PendingDelivery& Spare) { return Spare.Ranges >= Ranges; })) {
+    Reused->RxData = {};
+    Reused->RxData.RecycleSignal = Reused->Recycle.Get();
+    return Reused;
   }
   void* const Memory = PlatPoolAlloc(sizeof(PendingDelivery) + Ranges * sizeof(DataBlock));
   if (Memory == nullptr)
@@ -100,16 +95,8 @@ void ReclaimDeliveries() {
   mSpareDeliveries.Clear();
 }
 
-void OpenDeliveries() {
-  const RaisedTpl RecycleLock(TPL_NOTIFY);
-  ++mServicesDelivering;
-}
-
-void CloseDeliveries() {
-  const RaisedTpl RecycleLock(TPL_NOTIFY);
-  if (--mServicesDelivering == 0)
-    mSpareDeliveries.Clear();
-}
+void OpenDeliveries() { mSpareDeliveries.Open(); }
+void CloseDeliveries() { mSpareDeliveries.Close(); }
 
 EFI_STATUS Ip4ChildContext::Ip4Receive(Token* Request) {
   if (Request == nullptr || Request->Event == nullptr)

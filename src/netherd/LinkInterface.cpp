@@ -2,6 +2,7 @@
 #include "netherd/LinkInterface.h"
 
 #include "lib/base/Debug.h"
+#include "lib/base/SparePool.h"
 #include "lib/net/DeferredCall.h"
 
 struct LinkTxRequest : Pinned {
@@ -32,15 +33,12 @@ namespace {
 // come back at TPL_CALLBACK and are taken at that level or above, so TPL_NOTIFY is the lock of the list.
 constexpr UINTN kMostSpareFrames = 8;
 
-constinit List<LinkTxRequest> mSpareFrames;
-constinit UINTN mServicesSending = 0;
+constinit SparePool<LinkTxRequest, kMostSpareFrames> mSpareFrames;
 
 Result<Owned<LinkTxRequest>> TakeFrameRecord(UINTN Ranges) {
-  {
-    const RaisedTpl Lock(TPL_NOTIFY);
-    if (LinkTxRequest* const Spare = mSpareFrames.First(); Spare != nullptr && Spare->Ranges >= Ranges)
-      return mSpareFrames.Remove(*Spare);
-  }
+  if (Owned<LinkTxRequest> Spare =
+          mSpareFrames.Take([&](const LinkTxRequest& Frame) { return Frame.Ranges >= Ranges; }))
+    return Spare;
   void* const Memory = PlatPoolAlloc(sizeof(LinkTxRequest) + Ranges * sizeof(DataBlock));
   if (Memory == nullptr)
     return Failure(EFI_OUT_OF_RESOURCES);
@@ -56,26 +54,12 @@ void LinkTxRequest::CompleteSentFrame() {
   PlatListRemove(Link);
   Report(Token.Status);
   Packet = {};
-  const RaisedTpl Lock(TPL_NOTIFY);
-  if (mServicesSending != 0 && mSpareFrames.size() < kMostSpareFrames)
-    mSpareFrames.Append(std::move(Self));
+  mSpareFrames.GiveBack(std::move(Self));
 }
 
-void OpenSentFrames() {
-  const RaisedTpl Lock(TPL_NOTIFY);
-  ++mServicesSending;
-}
-
-void CloseSentFrames() {
-  const RaisedTpl Lock(TPL_NOTIFY);
-  if (--mServicesSending == 0)
-    mSpareFrames.Clear();
-}
-
-void ReclaimSentFrames() {
-  const RaisedTpl Lock(TPL_NOTIFY);
-  mSpareFrames.Clear();
-}
+void OpenSentFrames() { mSpareFrames.Open(); }
+void CloseSentFrames() { mSpareFrames.Close(); }
+void ReclaimSentFrames() { mSpareFrames.Clear(); }
 
 Result<Owned<LinkTxRequest>> LinkTxRequest::Create(PacketRef Packet, const EFI_MAC_ADDRESS& Source,
                                                    FrameContext Context) {

@@ -17,13 +17,13 @@ struct ArpWaitQueue;
 
 Result<EFI_MAC_ADDRESS> MapGroupToMac(EFI_MANAGED_NETWORK_PROTOCOL* Mnp, UINT32 Group);
 
-// It is shared by the children that use the address and, if that is the default one, by the service.
 // Records of frames sent are kept for reuse while a service lasts; the last one to go takes them back, and so does the
 // image's unload.
 void OpenSentFrames();
 void CloseSentFrames();
 void ReclaimSentFrames();
 
+// It is shared by the children that use the address and, if that is the default one, by the service.
 class LinkInterface : Pinned {
  public:
   LinkInterface(EFI_MANAGED_NETWORK_PROTOCOL* Mnp, const EFI_SIMPLE_NETWORK_MODE& Mode, EFI_HANDLE Controller,

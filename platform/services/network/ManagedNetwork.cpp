@@ -9,9 +9,6 @@ namespace {
 // For a child that is slow to ask for them. The oldest go first.
 constexpr UINTN kMaxWaitingFrames = 256;
 
-// Frames kept for reuse: enough for a burst that its receivers pass on at once.
-constexpr UINTN kMostSpareFrames = 16;
-
 // Smaller values of the type field are lengths (IEEE 802.3).
 constexpr UINT16 kFirstEtherType = 1501;
 
@@ -36,43 +33,26 @@ void Complete(EFI_MANAGED_NETWORK_COMPLETION_TOKEN& Token, EFI_STATUS Status) {
 
 }  // namespace
 
-constinit List<ManagedChild::ReceivedFrame> ManagedChild::mSpareFrames;
-constinit UINTN ManagedChild::mOpenAdapters = 0;
-
-void ManagedChild::OpenFrames() {
-  const RaisedTpl Lock(TPL_NOTIFY);
-  ++mOpenAdapters;
-}
-
-void ManagedChild::CloseFrames() {
-  const RaisedTpl Lock(TPL_NOTIFY);
-  if (--mOpenAdapters == 0)
-    mSpareFrames.Clear();
-}
+constinit SparePool<ManagedChild::ReceivedFrame, ManagedChild::kMostSpareFrames> ManagedChild::mSpareFrames;
 
 // A new frame holds just its payload: a receiver may keep it long (a fragment waiting for the rest of its
 // datagram), so only the few spares may be larger than what they carry.
 Result<Owned<ManagedChild::ReceivedFrame>> ManagedChild::TakeFrame(UINTN PayloadSize) {
-  {
-    const RaisedTpl Lock(TPL_NOTIFY);
-    if (ReceivedFrame* const Spare = mSpareFrames.First(); Spare != nullptr && Spare->Capacity >= PayloadSize)
-      return mSpareFrames.Remove(*Spare);
-  }
-  const UINTN Capacity = PayloadSize;
+  if (Owned<ReceivedFrame> Spare =
+          mSpareFrames.Take([&](const ReceivedFrame& Frame) { return Frame.Capacity >= PayloadSize; }))
+    return Spare;
   static_assert(offsetof(ReceivedFrame, Header) + sizeof(EthernetHeader) == sizeof(ReceivedFrame));
-  void* const Memory = Capacity <= MAX_UINT32 ? PlatPoolAlloc(sizeof(ReceivedFrame) + Capacity) : nullptr;
+  void* const Memory = PayloadSize <= MAX_UINT32 ? PlatPoolAlloc(sizeof(ReceivedFrame) + PayloadSize) : nullptr;
   if (Memory == nullptr)
     return Failure(EFI_OUT_OF_RESOURCES);
-  return Owned<ReceivedFrame>(new (Memory) ReceivedFrame{.Capacity = static_cast<UINT32>(Capacity)});
+  return Owned<ReceivedFrame>(new (Memory) ReceivedFrame{.Capacity = static_cast<UINT32>(PayloadSize)});
 }
 
 void ManagedChild::OnFrameRecycled(EFI_EVENT, void* Recycled) {
   auto* const Frame = static_cast<ReceivedFrame*>(Recycled);
   if (!std::exchange(Frame->IsLent, FALSE))
     return;
-  Owned<ReceivedFrame> Back(Frame);
-  if (mOpenAdapters != 0 && mSpareFrames.size() < kMostSpareFrames)
-    mSpareFrames.Append(std::move(Back));
+  mSpareFrames.GiveBack(Owned<ReceivedFrame>(Frame));
 }
 
 ManagedChild::ManagedChild(ManagedInterface& Interface)

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "lib/base/DevicePath.h"
+#include "lib/base/SparePool.h"
 #include "lib/net/Headers.h"
 #include "lib/net/KeyValueMap.h"
 #include "lib/net/ServiceBinding.h"
@@ -21,8 +22,8 @@ class ManagedChild : public ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
   EFI_STATUS TearDown() { return Configure(nullptr); }
 
   // Frames handed out come back to be used again while an adapter is open; the last adapter to close takes them back.
-  static void OpenFrames();
-  static void CloseFrames();
+  static void OpenFrames() { mSpareFrames.Open(); }
+  static void CloseFrames() { mSpareFrames.Close(); }
 
   UINT32 WantedFilters() const;
   // Takes a copy of the frame if it is one that the child has asked for.
@@ -64,9 +65,9 @@ class ManagedChild : public ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
   KeyValueMap<Token*> mReceives;
   List<ReceivedFrame> mFrames;
 
-  // They come back at TPL_NOTIFY, which is therefore the lock of these.
-  static constinit List<ReceivedFrame> mSpareFrames;
-  static constinit UINTN mOpenAdapters;
+  // Enough for a burst that its receivers pass on at once.
+  static constexpr UINTN kMostSpareFrames = 16;
+  static constinit SparePool<ReceivedFrame, kMostSpareFrames> mSpareFrames;
 };
 
 // The untagged interface lies on the adapter's own handle, and a VLAN on a child of it.
