@@ -17,6 +17,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "lib/net/Checksum.h"
+
 namespace {
 
 // What IFF_VNET_HDR puts before each frame, in the host's byte order (the virtio network device's header).
@@ -52,35 +54,13 @@ void Put32(UINT8* At, UINT32 Value) {
   Put16(At + 2, static_cast<UINT16>(Value));
 }
 
-// The one's complement sum of RFC 1071 with Start added, folded but not yet complemented. The sum does not depend on
-// byte order (RFC 1071 2(B)), so it is taken in the host's words, eight bytes at a time, and turned round at the end.
+// The one's complement sum of RFC 1071 with Start added, folded but not yet complemented, as a number.
 UINT32 Sum(const UINT8* Bytes, size_t Length, UINT64 Start = 0) {
-  UINT64 Total = 0;
-  for (; Length >= sizeof(UINT64); Bytes += sizeof(UINT64), Length -= sizeof(UINT64)) {
-    UINT64 Word;
-    std::memcpy(&Word, Bytes, sizeof(Word));
-    Total += (Word & 0xFFFF'FFFF) + (Word >> 32);
-  }
-  for (; Length >= sizeof(UINT16); Bytes += sizeof(UINT16), Length -= sizeof(UINT16)) {
-    UINT16 Word;
-    std::memcpy(&Word, Bytes, sizeof(Word));
-    Total += Word;
-  }
-  if (Length != 0) {
-    const UINT8 Pair[2] = {Bytes[0], 0};
-    UINT16 Word;
-    std::memcpy(&Word, Pair, sizeof(Word));
-    Total += Word;
-  }
-  const auto Fold = [](UINT64 Value) {
-    while (Value >> 16)
-      Value = (Value & 0xFFFF) + (Value >> 16);
-    return static_cast<UINT32>(Value);
-  };
-  UINT32 Folded = Fold(Total);
-  if constexpr (std::endian::native == std::endian::little)
-    Folded = (Folded & 0xFF) << 8 | Folded >> 8;
-  return Fold(Folded + Start);
+  const UINT16 InDataOrder = ChecksumBlock({Bytes, Length});
+  UINT64 Total = Start + (std::endian::native == std::endian::little ? std::byteswap(InDataOrder) : InDataOrder);
+  while (Total >> 16)
+    Total = (Total & 0xFFFF) + (Total >> 16);
+  return static_cast<UINT32>(Total);
 }
 
 UINT16 Complement(UINT32 Folded) { return static_cast<UINT16>(~Folded); }
