@@ -2,8 +2,7 @@
 // with fewer boots.
 #include <regex>
 
-#include "tests/arm/ArmTest.h"
-#include "tests/support/IscsiTarget.h"
+#include "tests/arm/ArmOnTgtd.h"
 
 namespace {
 
@@ -92,26 +91,7 @@ TEST_F(ArmTest, AnOptionAddedWithBcfgIsBootedFromTheBootManager) {
   AwaitPowerOff();
 }
 
-// The port leads to tgtd: QEMU runs inside the test's network namespace, on its tap device. The target lets in only
-// the address and the CHAP account that the form is given, and its disk is at LUN 1.
-struct IscsiJourneyOnArm : ArmTest {
-  void SetUp() override {
-    REQUIRE_NAMESPACE(Namespace);
-    REQUIRE_TARGET(Target);
-    ArmTest::SetUp();
-    Network = std::string("tap,ifname=") + Namespace.kTapName + ",script=no,downscript=no";
-  }
-
-  const NetworkNamespace Namespace;
-  const IscsiTarget Target{{.Incoming = {{"initiator", "initiator-12"}}, .AllowedInitiator = "192.168.77.2"}};
-};
-
-TEST_F(IscsiJourneyOnArm, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
-  std::string Phrases;
-  while (Phrases.size() < 512)
-    Phrases += "iSCSI disk, LUN1";
-  Target.WriteDisk(0, Phrases);
-
+TEST_F(ArmOnTgtd, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
   // A port without settings shows 0.0.0.0 in each address, which the dialog starts with.
   const std::string Erase(sizeof("0.0.0.0") - 1, '\b');
   PowerOn("Frontdesk");
@@ -140,15 +120,7 @@ TEST_F(IscsiJourneyOnArm, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
   Type(Down + Down + Down + "\n", "");  // Continue
   AwaitPowerOff();
 
-  // Each disk is shown, since the name that map gives the target's is known only at the prompt.
-  const std::string Said = Script("map -r\nfor %a run (0 7)\n  dblk blk%a:\nendfor\n");
-  EXPECT_TRUE(std::regex_search(
-      Said, std::regex(R"(BLK\d+: Alias\(s\):\n +\S*/iSCSI\()" + std::string(IscsiTarget::kName) + ",")))
-      << Said << Target.Log();
-  EXPECT_TRUE(Said.contains("\n  00000000: 69 53 43 53 49 20 64 69-73 6B 2C 20 4C 55 4E 31  *iSCSI disk, LUN1*\n"))
-      << Said;
-  EXPECT_TRUE(Said.contains("\n  000001F0: 69 53 43 53 49 20 64 69-73 6B 2C 20 4C 55 4E 31  *iSCSI disk, LUN1*\n"))
-      << Said;
+  ExpectTheDiskRead();
 }
 
 }  // namespace
