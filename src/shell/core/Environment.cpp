@@ -186,12 +186,6 @@ EFI_STATUS ReloadShellVariables() {
   return EFI_SUCCESS;
 }
 
-void RefreshShellVariable(const CHAR16* Name) {
-  const auto Stored = ReadStored(Name);
-  if (!Stored || EFI_ERROR(PutVariableNode(Name, TextFromBytes(Stored->Data), Stored->Attributes)))
-    DropVariableNode(Name);
-}
-
 void FreeShellVariables() { mVariables = {}; }
 
 EFI_STATUS WithEnvironment(const CHAR16* const* Pairs, FunctionRef<EFI_STATUS()> Work) {

@@ -27,9 +27,8 @@ EFI_STATUS WriteShellVariable(const CHAR16* Name, TextView Value, bool Volatile)
 // A missing variable counts as volatile.
 Result<bool> IsVariableVolatile(const CHAR16* Name);
 
-// Bring the copy up to date: all of it, or one variable that was changed directly in the store.
+// Bring the copy up to date with the store.
 EFI_STATUS ReloadShellVariables();
-void RefreshShellVariable(const CHAR16* Name);
 void FreeShellVariables();
 
 // Runs Work with a null-terminated array of "name=value" texts in place of the environment, which is then put back.
