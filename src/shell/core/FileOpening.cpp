@@ -105,7 +105,7 @@ EFI_STATUS ShellProtoOpenFileByName(const CHAR16* FileName, SHELL_FILE_HANDLE* F
     return HandOutStandardFile(&StdOutFile, Reads, FileHandle);
   if (Name == u">e")
     return HandOutStandardFile(&StdErrFile, Reads, FileHandle);
-  if (EqualIgnoringCase(Name, u"NUL") || EqualIgnoringCase(Name, u"NULL"))
+  if (IsNulDevice(Name))
     return HandOutStandardFile(&NulFile, false, FileHandle);
   return OpenNamed(Name, FileHandle, OpenMode, 0);
 }

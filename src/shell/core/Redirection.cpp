@@ -13,8 +13,6 @@ namespace {
 
 bool IsUsed(const RedirectTarget& Target) { return !Target.Name.empty(); }
 
-bool IsNulDevice(TextView Name) { return EqualIgnoringCase(Name, u"NUL") || EqualIgnoringCase(Name, u"NULL"); }
-
 bool HasUnicodeMarker(const CHAR16* FileName) {
   const auto Opened = OpenFileByPath(FileName);
   CHAR16 First = 0;
