@@ -8,6 +8,7 @@
 #include "shell/core/Paths.h"
 #include "shell/core/ShellState.h"
 #include "shell/core/SpecialFiles.h"
+#include "shell/library/Files.h"
 #include "shell/library/OpenFiles.h"
 
 namespace {

@@ -2,16 +2,12 @@
 #pragma once
 
 #include "lib/base/File.h"
-#include "lib/base/Strings.h"
 
 // Closing these does nothing.
 extern EFI_FILE_PROTOCOL StdInFile;
 extern EFI_FILE_PROTOCOL StdOutFile;
 extern EFI_FILE_PROTOCOL StdErrFile;
 extern EFI_FILE_PROTOCOL NulFile;
-
-// The names by which every path leads to NulFile, in either case.
-inline bool IsNulDevice(TextView Name) { return EqualIgnoringCase(Name, u"NUL") || EqualIgnoringCase(Name, u"NULL"); }
 
 // Takes UCS-2 text, and keeps it behind a byte-order mark or narrowed to ASCII.
 Result<File> NewMemoryFile(bool IsUnicode);

@@ -48,6 +48,8 @@ Result<UINT64> ReadUpToLineFeed(SHELL_FILE_HANDLE Handle, UINTN Width, bool MayR
 
 }  // namespace
 
+bool IsNulDevice(TextView Name) { return EqualIgnoringCase(Name, u"NUL") || EqualIgnoringCase(Name, u"NULL"); }
+
 EFI_STATUS ShellFile::Close() { return *this ? gFileOperations.CloseFile(Release()) : EFI_SUCCESS; }
 
 EFI_STATUS ShellFile::Delete() { return gFileOperations.DeleteFile(Release()); }
@@ -67,7 +69,7 @@ Result<ShellFile> OpenFileByPath(const CHAR16* FileName, UINT64 OpenMode, UINT64
   SHELL_FILE_HANDLE Handle = nullptr;
   TRY(gShell->OpenFileByName(FileName, &Handle, OpenMode));
   ShellFile Opened(Handle);
-  if (Create && !EqualIgnoringCase(FileName, u"NUL") && !EqualIgnoringCase(FileName, u"NULL"))
+  if (Create && !IsNulDevice(FileName))
     TRY(SetAttributes(Handle, Attributes));
   return Opened;
 }

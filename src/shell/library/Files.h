@@ -5,6 +5,9 @@
 #include "lib/base/Text.h"
 #include "uefi/protocol/Shell.h"
 
+// The names by which every path leads to the NUL device, in either case.
+bool IsNulDevice(TextView Name);
+
 // Owns a handle that the shell opened.
 class ShellFile {
  public:
