@@ -199,7 +199,11 @@ EFI_STATUS Config2Context::ApplyPolicyItem(ConstByteSpan Data) {
   if (Policy == mPolicy && (!UsesDhcp() || mService.State == ServiceState::Configured))
     return EFI_ABORTED;
 
-  TRY(mService.ResetDefaultInterface());
+  // A default interface without an address has nothing to drop, and children that wait for one hold it.
+  if (Policy != mPolicy || mService.DefaultInterface->Configured)
+    TRY(mService.ResetDefaultInterface());
+  else
+    mService.State = ServiceState::Unstarted;
   if (std::exchange(mPolicy, Policy) != Policy) {
     for (const DataType Type : kStaticItems) {
       mDataItem[Type].Clear();

@@ -188,6 +188,22 @@ TEST_F(BareNetherd, AConsumerOfTheDefaultAddressBringsDhcpAbout) {
   EXPECT_EQ(Find<EFI_DHCP4_PROTOCOL>(), nullptr);
 }
 
+// Asking for DHCP again before it has brought an address leaves the consumers waiting for that address.
+TEST_F(BareNetherd, DhcpAskedForAgainStillServesThoseWhoWait) {
+  Consumer& User = NewConsumer();
+  EXPECT_EQ(User.Configure(kUsual), EFI_NO_MAPPING);
+  RunFor(70s);
+  ASSERT_SUCCESS(SetConfigPolicy(Nic(), Ip4Config2PolicyDhcp));
+  EXPECT_FALSE(Sent().empty());
+
+  mWire->ConnectToGateway();
+  ASSERT_SUCCESS(SetConfigPolicy(Nic(), Ip4Config2PolicyDhcp));
+  RunFor(5s);
+  EXPECT_EQ(Address(), kLeased);
+  EXPECT_TRUE(User.Mode().IsConfigured);
+  EXPECT_SUCCESS(User.Send(Ip4(10, 0, 2, 2)));
+}
+
 TEST_F(BareNetherd, DhcpRunsAgainAtStartAndWhenTheCableReturns) {
   ASSERT_SUCCESS(SetConfigPolicy(Nic(), Ip4Config2PolicyDhcp));
   Restart();
