@@ -199,7 +199,11 @@ EFI_STATUS Config2Context::ApplyPolicyItem(ConstByteSpan Data) {
   if (Policy == mPolicy && (!UsesDhcp() || mService.State == ServiceState::Configured))
     return EFI_ABORTED;
 
-  TRY(mService.ResetDefaultInterface());
+  // A default interface without an address has nothing to drop, and children that wait for one hold it.
+  if (Policy != mPolicy || mService.DefaultInterface->Configured)
+    TRY(mService.ResetDefaultInterface());
+  else
+    mService.State = ServiceState::Unstarted;
   if (std::exchange(mPolicy, Policy) != Policy) {
     for (const DataType Type : kStaticItems) {
       mDataItem[Type].Clear();
@@ -231,6 +235,10 @@ EFI_STATUS Config2Context::ApplyManualAddressItem(ConstByteSpan Data) {
   const UINT32 Mask = ToHostOrder(First.SubnetMask);
   if (!IsUsableStationAddress(Address, Mask))
     return EFI_INVALID_PARAMETER;
+  const LinkInterface& Default = *mService.DefaultInterface;
+  if (Item.Status == EFI_SUCCESS && SameBytes(Item.Data, Data) && Default.Configured && Default.Ip == Address &&
+      Default.SubnetMask == Mask)
+    return EFI_ABORTED;
   Item.Hold(TRY(Buffer::CopyOf(Data)));
   Item.Status = EFI_NOT_READY;
   mService.Reconfig = true;
@@ -248,11 +256,16 @@ EFI_STATUS Config2Context::ApplyGatewayItem(ConstByteSpan Data) {
   if (!AreUsableGateways(AddressesIn(Data), mService.DefaultInterface->SubnetMask))
     return EFI_INVALID_PARAMETER;
 
-  // The old routes go only when the new ones can no longer fail.
+  // A new default address comes with a new route table, which lacks the routes of the gateways kept.
   RoutingTable& Routes = *mService.DefaultRouteTable;
+  Config2Item& Item = mDataItem[Ip4Config2DataTypeGateway];
+  const auto IsRouted = [&](const EFI_IPv4_ADDRESS& Gateway) { return Routes.Holds(0, 0, ToHostOrder(Gateway)); };
+  if (Item.Status == EFI_SUCCESS && SameBytes(Item.Data, Data) && std::ranges::all_of(AddressesIn(Data), IsRouted))
+    return EFI_ABORTED;
+
+  // The old routes go only when the new ones can no longer fail.
   Buffer New = TRY(Buffer::CopyOf(Data));
   TRY(Routes.MakeRoom(AddressesIn(New).size()));
-  Config2Item& Item = mDataItem[Ip4Config2DataTypeGateway];
   for (const EFI_IPv4_ADDRESS& Gateway : AddressesIn(Item.Data))
     Routes.RemoveRouteEntry(0, 0, ToHostOrder(Gateway));
   for (const EFI_IPv4_ADDRESS& Gateway : AddressesIn(New))

@@ -13,6 +13,7 @@ class RoutingTable : Pinned {
   // The mask must be contiguous; a gateway of 0 makes a direct route. One that exists is EFI_ACCESS_DENIED.
   EFI_STATUS InsertRouteEntry(UINT32 Dest, UINT32 Netmask, UINT32 Gateway);
   EFI_STATUS RemoveRouteEntry(UINT32 Dest, UINT32 Netmask, UINT32 Gateway);
+  bool Holds(UINT32 Dest, UINT32 Netmask, UINT32 Gateway) const { return Holds({Dest & Netmask, Netmask, Gateway}); }
 
   // After this, that many insertions cannot run out of memory.
   EFI_STATUS MakeRoom(UINTN Count) { return mRoutes.Reserve(mRoutes.size() + Count); }

@@ -79,6 +79,28 @@ TEST_F(Netherd, WatchersHearOfEverySetButOnlyChangesAreStored) {
     EXPECT_EQ(Set(Item, {kStation, kStationMask}), EFI_WRITE_PROTECTED);
 }
 
+TEST_F(Netherd, AnAddressOrGatewaySetAgainIsHeardOfButNotStored) {
+  ASSERT_SUCCESS(Set(kGatewayItem, {kNeighbour}));
+  const TestToken Address, Gateway;
+  ASSERT_SUCCESS(Config2()->RegisterDataNotify(Config2(), kAddressItem, Address.Event));
+  ASSERT_SUCCESS(Config2()->RegisterDataNotify(Config2(), kGatewayItem, Gateway.Event));
+  ASSERT_SUCCESS(DeleteVariable(kVariable, EFI_IP4_CONFIG2_PROTOCOL::Guid));
+  EXPECT_SUCCESS(Set(kAddressItem, {kStation, kStationMask}));
+  EXPECT_SUCCESS(Set(kGatewayItem, {kNeighbour}));
+  EXPECT_EQ(Address.Signals, 1);
+  EXPECT_EQ(Gateway.Signals, 1);
+  EXPECT_FALSE(PlatVariableReadAlloc(kVariable, EFI_IP4_CONFIG2_PROTOCOL::Guid));
+  EXPECT_EQ(Routes(), kRoutesWithGateway);
+
+  // A new address comes with new routes, so the same gateway has to be routed to again.
+  ASSERT_SUCCESS(Set(kAddressItem, {kStation + 1, kStationMask}));
+  EXPECT_EQ(Routes(), (Numbers{0x0A000000, kStationMask, 0}));
+  ASSERT_SUCCESS(Set(kGatewayItem, {kNeighbour}));
+  EXPECT_EQ(Routes(), kRoutesWithGateway);
+  EXPECT_EQ(StoredVariable(), FromHex("0300 34000000 04000000 01000000 2C000000 08000000 02000000"
+                                      "28000000 04000000 03000000 0A000001 0A000003 FFFFFF00 00000000"));
+}
+
 TEST_F(BareNetherd, StaticSettingsOutlastARestart) {
   const Numbers TwoAddresses{kStation, kStationMask, kStation + 1, kStationMask};
   ASSERT_SUCCESS(Set(kAddressItem, TwoAddresses));
@@ -164,6 +186,22 @@ TEST_F(BareNetherd, AConsumerOfTheDefaultAddressBringsDhcpAbout) {
   EXPECT_EQ(Get(kDnsItem).size(), 1);
   EXPECT_EQ(StoredVariable(), FromHex("0100 10000000 04000000 01000000 01000000"));
   EXPECT_EQ(Find<EFI_DHCP4_PROTOCOL>(), nullptr);
+}
+
+// Asking for DHCP again before it has brought an address leaves the consumers waiting for that address.
+TEST_F(BareNetherd, DhcpAskedForAgainStillServesThoseWhoWait) {
+  Consumer& User = NewConsumer();
+  EXPECT_EQ(User.Configure(kUsual), EFI_NO_MAPPING);
+  RunFor(70s);
+  ASSERT_SUCCESS(SetConfigPolicy(Nic(), Ip4Config2PolicyDhcp));
+  EXPECT_FALSE(Sent().empty());
+
+  mWire->ConnectToGateway();
+  ASSERT_SUCCESS(SetConfigPolicy(Nic(), Ip4Config2PolicyDhcp));
+  RunFor(5s);
+  EXPECT_EQ(Address(), kLeased);
+  EXPECT_TRUE(User.Mode().IsConfigured);
+  EXPECT_SUCCESS(User.Send(Ip4(10, 0, 2, 2)));
 }
 
 TEST_F(BareNetherd, DhcpRunsAgainAtStartAndWhenTheCableReturns) {
