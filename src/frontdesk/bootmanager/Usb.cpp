@@ -1,22 +1,9 @@
-// Finding the USB host controllers, and comparing a device's descriptors with a short-form node.
+// Comparing a device's descriptors with a short-form node.
 #include "frontdesk/bootmanager/Usb.h"
 
-#include "frontdesk/bootmanager/Devices.h"
-#include "uefi/protocol/PciIo.h"
+#include "lib/base/Protocol.h"
 
 namespace {
-
-bool IsUsbHostController(EFI_HANDLE Device) {
-  constexpr UINT32 kClassCodeOffset = 9;
-  constexpr UINT8 kSerialBusClass = 0x0C, kUsbSubClass = 0x03;
-  struct {
-    UINT8 Interface, SubClass, BaseClass;
-  } Code{};
-  const auto Function = HandleProtocol<EFI_PCI_IO_PROTOCOL>(Device);
-  return Function &&
-         !EFI_ERROR((*Function)->Pci.Read(*Function, EfiPciIoWidthUint8, kClassCodeOffset, sizeof Code, &Code)) &&
-         Code.BaseClass == kSerialBusClass && Code.SubClass == kUsbSubClass;
-}
 
 // All ones stand for any value.
 template <class T>
@@ -58,15 +45,6 @@ bool HasWwid(EFI_USB_IO_PROTOCOL& Usb, const EFI_USB_DEVICE_DESCRIPTOR& Device, 
 }
 
 }  // namespace
-
-EFI_STATUS ConnectUsbHostControllers(DevicePathView ShortForm) {
-  bool AnyConnected = false;
-  const Vector<EFI_HANDLE> Functions = TRY(HandlesWith(EFI_PCI_IO_PROTOCOL::Guid));
-  for (const EFI_HANDLE Function : Functions)
-    if (IsUsbHostController(Function))
-      AnyConnected |= !EFI_ERROR(gBS->ConnectController(Function, nullptr, ShortForm.Raw(), FALSE));
-  return AnyConnected ? EFI_SUCCESS : EFI_NOT_FOUND;
-}
 
 bool UsbDeviceMatches(EFI_HANDLE Device, DevicePathNode ShortForm) {
   auto* const Usb = HandleProtocol<EFI_USB_IO_PROTOCOL>(Device).value_or(nullptr);

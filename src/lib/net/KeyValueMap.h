@@ -21,11 +21,14 @@ class KeyValueMap {
   bool empty() const { return mUsed.empty(); }
   UINTN size() const { return mUsed.size(); }
 
+  // Spare entries are made this many at a time, so that a map seldom allocates.
+  static constexpr UINTN MAP_REFILL_COUNT = 64;
+
   // A key may be entered twice; the older entry is then the one found.
   [[nodiscard]] EFI_STATUS InsertMapEntry(KeyType Key, ValueType Value = {}) {
     ASSERT(Key != nullptr);
     if (mRecycled.empty())
-      mRecycled.Append(TRY(Make<MapEntry>()));
+      TRY(Refill());
     MapEntry& Entry = mUsed.Append(mRecycled.Remove(*mRecycled.First()));
     Entry.Key = Key;
     Entry.Value = Value;
@@ -60,6 +63,18 @@ class KeyValueMap {
   }
 
  private:
+  // Short of memory, the spares made so far do; none at all is EFI_OUT_OF_RESOURCES.
+  EFI_STATUS Refill() {
+    mRecycled.Prepend(TRY(Make<MapEntry>()));
+    for (UINTN Made = 1; Made < MAP_REFILL_COUNT; ++Made) {
+      auto Entry = Make<MapEntry>();
+      if (!Entry)
+        break;
+      mRecycled.Prepend(*std::move(Entry));
+    }
+    return EFI_SUCCESS;
+  }
+
   bool NetItemInMap(const MapEntry& Sought) const {
     return mUsed.Find([&](const MapEntry& Entry) { return &Entry == &Sought; }) != nullptr;
   }

@@ -4,9 +4,11 @@
 #include "lib/base/Protocol.h"
 #include "lib/net/Address.h"
 #include "lib/net/Random.h"
+#include "lib/net/ServiceBinding.h"
 #include "tests/support/MachineTest.h"
 #include "tests/support/Wire.h"
 #include "uefi/protocol/AdapterInformation.h"
+#include "uefi/protocol/ManagedNetwork.h"
 
 namespace {
 
@@ -121,6 +123,46 @@ TEST_F(Media, AnUndecidedAdapterIsAskedUntilTheTimeIsUp) {
     EXPECT_EQ(State, Case.State);
     EXPECT_EQ((Now() - Before) / 100ms, Case.Rounds);
   }
+}
+
+// A managed network that is all there is of an interface: there is no adapter on its handle or along its path.
+struct LoneService;
+
+struct LoneChild : ServiceChild<EFI_MANAGED_NETWORK_PROTOCOL> {
+  explicit LoneChild(LoneService& Service);
+  EFI_STATUS GetModeData(EFI_MANAGED_NETWORK_CONFIG_DATA*, EFI_SIMPLE_NETWORK_MODE* Mode);
+
+  LoneService& Service;
+};
+
+struct LoneService : ServiceBinding<LoneService, LoneChild> {
+  EFI_SIMPLE_NETWORK_MODE Mode{.HwAddressSize = 6, .CurrentAddress = {{0x02, 0, 0, 0, 0, 0x07}}};
+  EFI_STATUS Answer = EFI_NOT_STARTED;
+};
+
+LoneChild::LoneChild(LoneService& Service)
+    : ServiceChild({.GetModeData = Method<&LoneChild::GetModeData>}), Service(Service) {}
+
+EFI_STATUS LoneChild::GetModeData(EFI_MANAGED_NETWORK_CONFIG_DATA*, EFI_SIMPLE_NETWORK_MODE* Mode) {
+  *Mode = Service.Mode;
+  return Service.Answer;
+}
+
+using Identity = MachineTest;
+
+// A managed network that is not started yet still knows its address; its child is gone again afterwards.
+TEST_F(Identity, AnInterfaceWithoutAnAdapterIsAskedThroughAManagedNetworkChild) {
+  auto& Service = Keep<LoneService>();
+  const EFI_HANDLE Handle = Install<EFI_MANAGED_NETWORK_SERVICE_BINDING_PROTOCOL>(&Service);
+  for (const EFI_STATUS Answer : {EFI_NOT_STARTED, EFI_SUCCESS}) {
+    Service.Answer = Answer;
+    EXPECT_EQ(FormatMacString(Handle).value().View(), u"020000000007");
+    EXPECT_TRUE(Service.Children.empty());
+  }
+  Service.Answer = EFI_DEVICE_ERROR;
+  EXPECT_EQ(StatusOf(ReadMacAddress(Handle)), EFI_DEVICE_ERROR);
+  EXPECT_TRUE(Service.Children.empty());
+  EXPECT_EQ(StatusOf(ReadMacAddress(gImageHandle)), EFI_UNSUPPORTED) << "no service binding either";
 }
 
 }  // namespace

@@ -203,10 +203,38 @@ TEST_F(Map, KeepsOrderSurvivesRemovalInAWalkAndRecycles) {
   EXPECT_EQ(Entries.FindMapEntry(&Keys[1]), nullptr);
 
   FailAllocation(1);
-  for (const EFI_STATUS Expected : {EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS, EFI_OUT_OF_RESOURCES})
+  for (const EFI_STATUS Expected : {EFI_SUCCESS, EFI_SUCCESS, EFI_SUCCESS})
     EXPECT_EQ(Entries.InsertMapEntry(&Keys[1], 'e'), Expected);
   EXPECT_EQ(Entries.size(), 4);
   EXPECT_EQ(Entries.RemoveFirstMapEntry(), &Keys[0]);
+}
+
+// Spares come 64 at a time; short of memory, as many as could be made.
+TEST_F(Map, MakesItsSparesSixtyFourAtATime) {
+  int Key;
+  const struct {
+    UINT64 FailingAllocation;
+    UINTN Spares;
+  } Cases[] = {{0, 64}, {2, 1}, {40, 39}};
+  for (const auto& [FailingAllocation, Spares] : Cases) {
+    KeyValueMap<int*> Entries;
+    FailAllocation(1);
+    EXPECT_EQ(Entries.InsertMapEntry(&Key), EFI_OUT_OF_RESOURCES);
+    EXPECT_TRUE(Entries.empty());
+
+    const UINT64 Before = AllocationCount();
+    FailAllocation(FailingAllocation);
+    ASSERT_SUCCESS(Entries.InsertMapEntry(&Key));
+    if (FailingAllocation == 0)
+      EXPECT_EQ(AllocationCount() - Before, 64);
+    FailAllocation(1, 1000);
+    for (UINTN Inserted = 1; Inserted < Spares; ++Inserted)
+      ASSERT_SUCCESS(Entries.InsertMapEntry(&Key));
+    EXPECT_EQ(Entries.InsertMapEntry(&Key), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(Entries.size(), Spares) << FailingAllocation;
+    FailAllocation(0);
+    Entries.ClearKeyValueMap();
+  }
 }
 
 }  // namespace

@@ -3,33 +3,17 @@
 
 #include "lib/base/DevicePath.h"
 #include "lib/base/Protocol.h"
+#include "lib/base/UsbHosts.h"
 #include "lib/base/Variable.h"
-#include "uefi/protocol/PciIo.h"
 #include "uefi/protocol/PciRootBridgeIo.h"
 
 namespace {
-
-bool IsUsbHostController(EFI_HANDLE Handle) {
-  constexpr UINT32 kClassCodeOffset = 9;
-  constexpr UINT8 kSerialBusClass = 0x0C, kUsbSubClass = 0x03;
-  struct {
-    UINT8 Interface, SubClass, BaseClass;
-  } Code{};
-  const auto Pci = HandleProtocol<EFI_PCI_IO_PROTOCOL>(Handle);
-  return Pci && !EFI_ERROR((*Pci)->Pci.Read(*Pci, EfiPciIoWidthUint8, kClassCodeOffset, sizeof Code, &Code)) &&
-         Code.BaseClass == kSerialBusClass && Code.SubClass == kUsbSubClass;
-}
 
 // Such a path says what the device is and not where, so every host controller is asked for it.
 Result<bool> ConnectUsbShortForm(DevicePathView Path) {
   for (const EFI_HANDLE Bridge : TRY(LocateHandles(EFI_PCI_ROOT_BRIDGE_IO_PROTOCOL::Guid)))
     gBS->ConnectController(Bridge, nullptr, nullptr, FALSE);
-  bool Connected = false;
-  if (const auto Functions = LocateHandles(EFI_PCI_IO_PROTOCOL::Guid))
-    for (const EFI_HANDLE Function : *Functions)
-      if (IsUsbHostController(Function))
-        Connected |= !EFI_ERROR(gBS->ConnectController(Function, nullptr, Path.Raw(), FALSE));
-  return Connected;
+  return !EFI_ERROR(ConnectUsbHostControllers(Path));
 }
 
 // Each connection must bring forth a handle that lies further along the path.
@@ -49,9 +33,9 @@ EFI_STATUS ConnectConsoleVariable(const CHAR16* Name) {
   bool Connected = false;
   for (DevicePathView Rest = TRY(DevicePathView::FromBytes(Stored)); !Rest.empty();) {
     const DevicePath Instance = TRY(PlatDevicePathNextInstance(Rest));
-    const bool ShortForm = Instance.First().Is<USB_CLASS_DEVICE_PATH>() || Instance.First().Is<USB_WWID_DEVICE_PATH>();
     // A machine without PCI has no such keyboard, and still has the serial port that is listed after it.
-    Connected |= ShortForm ? ConnectUsbShortForm(Instance).value_or(false) : ConnectWholePath(Instance);
+    Connected |=
+        IsUsbShortForm(Instance.First()) ? ConnectUsbShortForm(Instance).value_or(false) : ConnectWholePath(Instance);
   }
   return Connected ? EFI_SUCCESS : EFI_NOT_FOUND;
 }
