@@ -24,54 +24,31 @@ EFI_STATUS Require(bool IsSound, TextView Complaint) {
   return EFI_INVALID_PARAMETER;
 }
 
-TextView FormatIpv4Text(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field) {
-  return PlatFormatToBuffer(Field, u"%d.%d.%d.%d", Address.Addr[0], Address.Addr[1], Address.Addr[2], Address.Addr[3]);
-}
-
 // As many as fit whole.
-void FormatIpv4TextList(const AddressList& Addresses, std::span<CHAR16> Field) {
+void FormatAddressList(const AddressList& Addresses, std::span<CHAR16> Field) {
   TextView Separator;
   for (const EFI_IPv4_ADDRESS& Address : Addresses) {
     CHAR16 Digits[kLongestAddressText + 1];
-    const TextView Word = FormatIpv4Text(Address, Digits);
+    const TextView Word = FormatIpv4Field(Address, Digits);
     if (Separator.size() + Word.size() >= Field.size())
       break;
     Field = Field.subspan(PlatFormatToBuffer(Field, u"%s%s", std::exchange(Separator, u" "), Word).size());
   }
 }
 
-// Four decimal numbers between full stops; one that is left out counts as 0.
-Result<UINT32> ParseIpv4Text(TextView Typed) {
-  EFI_IPv4_ADDRESS Address{};
-  UINTN Index = 0;
-  for (const CHAR16 Character : Typed) {
-    if (Character == u'.' && ++Index < sizeof(Address))
-      continue;
-    if (!IsDigit(Character))
-      return Failure(EFI_INVALID_PARAMETER);
-    const UINT32 Number = Address.Addr[Index] * 10 + (Character - u'0');
-    if (Number > MAX_UINT8)
-      return Failure(EFI_INVALID_PARAMETER);
-    Address.Addr[Index] = Number;
-  }
-  if (Index != sizeof(Address) - 1)
-    return Failure(EFI_INVALID_PARAMETER);
-  return ToHostOrder(Address);
-}
-
-Result<AddressList> ParseIpv4TextList(TextView Rest) {
+Result<AddressList> ParseAddressList(TextView Rest) {
   AddressList Addresses;
   while (!Rest.empty()) {
     if (const TextView Word = TakeUntil(Rest, u' '); !Word.empty())
-      TRY(Addresses.Append(ToIpv4Address(TRY(ParseIpv4Text(Word)))));
+      TRY(Addresses.Append(TRY(ParseIpv4Field(Word))));
   }
   return Addresses;
 }
 
 Result<UINT32> ReadField(TextView Typed, FunctionRef<bool(UINT32)> IsSound, TextView Complaint) {
-  const Result<UINT32> Address = ParseIpv4Text(Typed);
-  TRY(Require(Address && IsSound(*Address), Complaint));
-  return Address;
+  const Result<EFI_IPv4_ADDRESS> Address = ParseIpv4Field(Typed);
+  TRY(Require(Address && IsSound(ToHostOrder(*Address)), Complaint));
+  return ToHostOrder(*Address);
 }
 
 Result<UINT32> ReadMask(const IP4_CONFIG2_IFR_NVDATA& Data) {
@@ -80,7 +57,7 @@ Result<UINT32> ReadMask(const IP4_CONFIG2_IFR_NVDATA& Data) {
 }
 
 Result<AddressList> ParseDnsServers(const IP4_CONFIG2_IFR_NVDATA& Data) {
-  Result<AddressList> Servers = ParseIpv4TextList(FieldView(Data.DnsAddress));
+  Result<AddressList> Servers = ParseAddressList(FieldView(Data.DnsAddress));
   Require(Servers.has_value(), kBadDns);
   return Servers;
 }
@@ -146,10 +123,10 @@ EFI_STATUS ReadStaticSettings(EFI_IP4_CONFIG2_PROTOCOL& Config2, IP4_CONFIG2_IFR
   const AddressList Gateways = TRY(GetItem<EFI_IPv4_ADDRESS>(Config2, Ip4Config2DataTypeGateway));
   Result<AddressList> Servers = GetItem<EFI_IPv4_ADDRESS>(Config2, Ip4Config2DataTypeDnsServer);
   if (StatusOf(Servers) != EFI_NOT_FOUND)
-    FormatIpv4TextList(TRY(std::move(Servers)), Data.DnsAddress);
-  FormatIpv4Text(Info.StationAddress, Data.StationAddress);
-  FormatIpv4Text(Info.SubnetMask, Data.SubnetMask);
-  FormatIpv4Text(Gateways.front(), Data.GatewayAddress);
+    FormatAddressList(TRY(std::move(Servers)), Data.DnsAddress);
+  FormatIpv4Field(Info.StationAddress, Data.StationAddress);
+  FormatIpv4Field(Info.SubnetMask, Data.SubnetMask);
+  FormatIpv4Field(Gateways.front(), Data.GatewayAddress);
   return EFI_SUCCESS;
 }
 

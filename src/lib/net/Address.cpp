@@ -29,6 +29,31 @@ bool IsIpv4UnicastOnSubnet(UINT32 Address, UINT32 NetMask) {
 Result<EFI_IPv4_ADDRESS> ParseWholeIpv4String(TextView Address) { return Whole(PlatStrToIpv4(Address)); }
 Result<EFI_IPv6_ADDRESS> ParseWholeIpv6String(TextView Address) { return Whole(PlatStrToIpv6(Address)); }
 
+template <class Char>
+Result<EFI_IPv4_ADDRESS> ParseIpv4Field(std::basic_string_view<Char> Typed) {
+  EFI_IPv4_ADDRESS Address{};
+  UINTN Part = 0;
+  for (const Char Character : Typed) {
+    if (Character == '.' && ++Part < sizeof(Address))
+      continue;
+    if (!IsDigit(Character))
+      return Failure(EFI_INVALID_PARAMETER);
+    const UINT32 Number = Address.Addr[Part] * 10 + (Character - '0');
+    if (Number > MAX_UINT8)
+      return Failure(EFI_INVALID_PARAMETER);
+    Address.Addr[Part] = Number;
+  }
+  if (Part != sizeof(Address) - 1)
+    return Failure(EFI_INVALID_PARAMETER);
+  return Address;
+}
+template Result<EFI_IPv4_ADDRESS> ParseIpv4Field(AsciiView);
+template Result<EFI_IPv4_ADDRESS> ParseIpv4Field(TextView);
+
+TextView FormatIpv4Field(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field) {
+  return PlatFormatToBuffer(Field, u"%d.%d.%d.%d", Address.Addr[0], Address.Addr[1], Address.Addr[2], Address.Addr[3]);
+}
+
 bool HasIpv6LinkLocalPrefix(const EFI_IPv6_ADDRESS& Address) {
   static constexpr UINT8 kPrefix[8] = {0xFE, 0x80};
   return PlatMemCompare(Address.Addr, kPrefix, sizeof(kPrefix)) == 0;

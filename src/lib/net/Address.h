@@ -45,5 +45,12 @@ bool IsIpv4UnicastOnSubnet(UINT32 Address, UINT32 NetMask);
 Result<EFI_IPv4_ADDRESS> ParseWholeIpv4String(TextView Address);
 Result<EFI_IPv6_ADDRESS> ParseWholeIpv6String(TextView Address);
 
+// An address as a form field or a stored setting holds it: four decimal parts of at most 255 between full stops, a
+// part left empty counting as 0. Anything else is EFI_INVALID_PARAMETER.
+template <class Char>
+Result<EFI_IPv4_ADDRESS> ParseIpv4Field(std::basic_string_view<Char> Typed);
+// "192.168.0.1", cut to what Field holds.
+TextView FormatIpv4Field(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field);
+
 bool HasIpv6LinkLocalPrefix(const EFI_IPv6_ADDRESS& Address);
 constexpr bool IsIpv6AllZero(const EFI_IPv6_ADDRESS& Address) { return Address == EFI_IPv6_ADDRESS{}; }
