@@ -11,10 +11,10 @@ FormSetOwner::FormSetOwner(const EFI_GUID& FormSet, const EFI_GUID& Vendor)
       mPath{.Vendor = {.Guid = Vendor}} {}
 
 EFI_STATUS FormSetOwner::Publish(ConstByteSpan Forms, ConstByteSpan Strings) {
-  const auto Twin = LocateDevicePath(EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, &mPath.Vendor.Header);
+  const auto Twin = LocateDevicePath(EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, mPath.Raw());
   if (Twin && Twin->Rest.empty())
     return EFI_ALREADY_STARTED;
-  mInstalledPath = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, &mPath.Vendor.Header));
+  mInstalledPath = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, mPath.Raw()));
   mInstalledAccess = TRY(InstalledProtocol::Install<EFI_HII_CONFIG_ACCESS_PROTOCOL>(DriverHandle(), this));
   mPackages = TRY(PublishPackageList(mFormSet, DriverHandle(), {Forms, Strings}));
   return EFI_SUCCESS;

@@ -48,10 +48,7 @@ class FormSetOwner : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
                       EFI_BROWSER_ACTION_REQUEST* Request);
 
   const EFI_GUID mFormSet;
-  const struct {
-    VENDOR_DEVICE_PATH Vendor;
-    END_DEVICE_PATH End;
-  } mPath;
+  const VendorDevicePath mPath;
   InstalledProtocol mInstalledPath;
   InstalledProtocol mInstalledAccess;
   PublishedPackageList mPackages;

@@ -132,6 +132,14 @@ class DevicePath : public DevicePathView {
   Owned<void> mBlock;
 };
 
+// A path of one vendor node, on which a driver's own handle can be told from every other.
+struct [[gnu::packed]] VendorDevicePath {
+  const EFI_DEVICE_PATH_PROTOCOL* Raw() const { return &Vendor.Header; }
+
+  VENDOR_DEVICE_PATH Vendor;
+  END_DEVICE_PATH End;
+};
+
 // To all of these, no path is the same as an empty one.
 Result<DevicePath> PlatDevicePathDuplicate(DevicePathView Path);
 Result<DevicePath> PlatDevicePathAppend(DevicePathView First, DevicePathView Second);

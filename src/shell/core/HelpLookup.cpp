@@ -17,10 +17,7 @@ constexpr TextView kManExtension = u".man";
 constexpr UINTN kLongestFileLine = 511;
 
 // The HII database files each package list under a handle with a device path.
-constexpr struct [[gnu::packed]] {
-  VENDOR_DEVICE_PATH Vendor{.Guid = "F62CCD0C-2449-453C-8ACB-8CC57CF02A97"_guid};
-  END_DEVICE_PATH End;
-} kManDriverPath;
+constexpr VendorDevicePath kManDriverPath{.Vendor = {.Guid = "F62CCD0C-2449-453C-8ACB-8CC57CF02A97"_guid}};
 
 Result<Text> PageOfCommand(const CHAR16* Command) {
   if (const BuiltinCommandEntry* const Entry = LookupBuiltinCommand(Command); Entry && Entry->HelpStringId != 0)
@@ -57,7 +54,7 @@ Result<Text> HelpFromManFile(TextView BaseName, TextView Command, const CHAR16* 
 
 Result<Text> HelpFromPackageList(const EFI_HII_PACKAGE_LIST_HEADER* PackageList, TextView Command,
                                  const CHAR16* Sections) {
-  const auto Driver = TRY(InstalledProtocol::Install(nullptr, EFI_DEVICE_PATH_PROTOCOL::Guid, &kManDriverPath));
+  const auto Driver = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, kManDriverPath.Raw()));
   EFI_HII_HANDLE HiiHandle = nullptr;
   TRY(gHiiDatabase->NewPackageList(gHiiDatabase, PackageList, Driver.Handle(), &HiiHandle));
   const PublishedPackageList Strings(HiiHandle);
