@@ -7,5 +7,8 @@
 // relative path keeps the ".." elements that it begins with.
 void PlatPathCleanUp(Text& Path);
 
+// What follows the last "\" or ":"; all of Path when it has neither.
+constexpr TextView PathLastItem(TextView Path) { return Path.substr(Path.find_last_of(u"\\:") + 1); }
+
 // Removes the last element but keeps the "\" or ":" before it. False when there is no such separator.
 bool PlatPathRemoveLastItem(Text& Path);

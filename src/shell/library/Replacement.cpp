@@ -1,12 +1,12 @@
 // If the power fails half-way, the old file is found beside its place as KEPTnnnn.OLD.
 #include "shell/library/Replacement.h"
 
+#include "lib/base/Path.h"
+
 namespace {
 
-TextView LastItem(TextView Path) { return Path.substr(Path.find_last_of(u"\\:") + 1); }
-
 Result<Text> UnusedNameBeside(TextView Path) {
-  const TextView Directory = Path.substr(0, Path.size() - LastItem(Path).size());
+  const TextView Directory = Path.substr(0, Path.size() - PathLastItem(Path).size());
   for (UINTN Number = 0; Number <= MAX_UINT16; ++Number) {
     Text Candidate = TRY(Format(u"%sKEPT%04X.OLD", Directory, Number));
     const EFI_STATUS Status = StatusOf(OpenFileByPath(Candidate.CStr()));
@@ -30,7 +30,7 @@ EFI_STATUS WriteCopy(const ShellFile& Original, const Text& To) {
 // Both paths are in one directory, and nothing is at To. After a failure that is still so.
 EFI_STATUS MoveAside(const Text& From, const Text& To, Replacement::Means Means) {
   ShellFile Original = TRY(OpenFileByPath(From.CStr(), kOpenToWrite));
-  EFI_STATUS Status = RenameOpenFile(Original.Get(), LastItem(To));
+  EFI_STATUS Status = RenameOpenFile(Original.Get(), PathLastItem(To));
   if (!EFI_ERROR(Status) || Means == Replacement::kByRenaming)
     return Status;
   if (IsDirectory(*TRY(GetOpenFileInfo(Original.Get()))))
