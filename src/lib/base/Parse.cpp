@@ -73,8 +73,6 @@ Result<UINT64> TakeNumber(AsciiView& Rest, UINT8 Radix) { return TakeDigits(Rest
 
 UINT64 PlatStrDecimalToUint64(TextView Number) { return ReadLeniently(Number, 10); }
 UINT64 PlatStrHexToUint64(TextView Number) { return ReadLeniently(Number, 16); }
-UINT64 PlatAsciiStrDecimalToUintn(AsciiView Number) { return ReadLeniently(Number, 10); }
-UINT64 PlatAsciiStrHexToUint64(AsciiView Number) { return ReadLeniently(Number, 16); }
 
 EFI_STATUS PlatStrHexToBytes(TextView Digits, ByteSpan Bytes) {
   if (Digits.size() != 2 * Bytes.size() ||

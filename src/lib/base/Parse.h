@@ -12,8 +12,6 @@ Result<UINT64> TakeNumber(AsciiView& Rest, UINT8 Radix);
 // that is no digit. No digit gives 0, and too many give the largest value.
 UINT64 PlatStrDecimalToUint64(TextView Number);
 UINT64 PlatStrHexToUint64(TextView Number);
-UINT64 PlatAsciiStrDecimalToUintn(AsciiView Number);
-UINT64 PlatAsciiStrHexToUint64(AsciiView Number);
 
 // Text of the wrong form is EFI_UNSUPPORTED to all that follow.
 

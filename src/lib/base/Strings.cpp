@@ -30,7 +30,6 @@ TextView Trim(TextView Padded) {
   return Padded;
 }
 
-EFI_STATUS PlatStrCopyS(std::span<CHAR16> Destination, TextView Source) { return CopyTerminated(Destination, Source); }
 EFI_STATUS PlatAsciiStrCopyS(std::span<CHAR8> Destination, AsciiView Source) {
   return CopyTerminated(Destination, Source);
 }

@@ -66,5 +66,4 @@ constexpr bool TakePrefix(std::basic_string_view<Char>& Rest,
 }
 
 // Copies and terminates, or answers EFI_BUFFER_TOO_SMALL and copies nothing.
-EFI_STATUS PlatStrCopyS(std::span<CHAR16> Destination, TextView Source);
 EFI_STATUS PlatAsciiStrCopyS(std::span<CHAR8> Destination, AsciiView Source);
