@@ -6,7 +6,7 @@
 namespace {
 
 Result<Text> UnusedNameBeside(TextView Path) {
-  const TextView Directory = Path.substr(0, Path.size() - PathLastItem(Path).size());
+  const TextView Directory = PathBeforeLastItem(Path);
   for (UINTN Number = 0; Number <= MAX_UINT16; ++Number) {
     Text Candidate = TRY(Format(u"%sKEPT%04X.OLD", Directory, Number));
     const EFI_STATUS Status = StatusOf(OpenFileByPath(Candidate.CStr()));
