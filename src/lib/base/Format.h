@@ -19,7 +19,6 @@ using TextView = std::u16string_view;
 using AsciiView = std::string_view;
 
 inline constexpr UINTN PcdMaximumUnicodeStringLength = 1'000'000;
-inline constexpr UINTN PcdMaximumAsciiStringLength = 1'000'000;
 
 struct FormatArgument {
   enum class Kind : UINT32 { Number, Wide, Ascii, Guid, Time };
