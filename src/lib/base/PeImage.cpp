@@ -69,6 +69,12 @@ Result<std::string_view> ImageDebugPath(ConstByteSpan LoadedImage) {
   const ConstByteSpan Directory = TRY(Slice(LoadedImage, Headers.DebugDirectory, Headers.DebugDirectorySize));
   for (const DebugDirectoryEntry& Entry : ViewAsArray<DebugDirectoryEntry>(Directory))
     if (Entry.Type == kCodeViewType)
-      return CodeViewPath(TRY(Slice(LoadedImage, Entry.Address, Entry.SizeOfData)));
+      if (const auto Path = CodeViewPath(TRY(Slice(LoadedImage, Entry.Address, Entry.SizeOfData))))
+        return Path;
   return Failure(EFI_NOT_FOUND);
+}
+
+const CHAR8* PlatPeCoffPdbPath(ConstByteSpan LoadedImage) {
+  const auto Path = ImageDebugPath(LoadedImage);
+  return Path ? Path->data() : nullptr;
 }

@@ -19,5 +19,8 @@ struct PeHeaders {
 // Of a PE32 or PE32+ image, as a file or loaded. Anything else is a failure.
 Result<PeHeaders> ReadPeHeaders(ConstByteSpan Image);
 
-// The path of the debug information that a loaded image names. It is terminated, and lies in the image.
+// The path of the debug information that a loaded image names, from the first CodeView record that holds one. It is
+// terminated, and lies in the image.
 Result<std::string_view> ImageDebugPath(ConstByteSpan LoadedImage);
+// The same, or nullptr.
+const CHAR8* PlatPeCoffPdbPath(ConstByteSpan LoadedImage);

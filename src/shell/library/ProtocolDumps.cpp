@@ -2,7 +2,7 @@
 #include "shell/library/ProtocolDumps.h"
 
 #include "lib/base/DevicePathText.h"
-#include "lib/base/PeCoff.h"
+#include "lib/base/PeImage.h"
 #include "lib/base/Strings.h"
 #include "lib/hii/Hii.h"
 #include "shell/library/DriverNames.h"

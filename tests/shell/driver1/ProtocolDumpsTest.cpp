@@ -1,5 +1,5 @@
 // The names of GUIDs and the descriptions of protocols, as dh shows them.
-#include "lib/base/PeCoff.h"
+#include "lib/base/PeImage.h"
 #include "tests/shell/driver1/Driver1Test.h"
 #include "uefi/protocol/AdapterInformation.h"
 #include "uefi/protocol/BlockIo.h"
