@@ -130,15 +130,15 @@ EFI_STATUS VlanFormContext::RebuildVlanList() {
     return Status;
   auto Found = Entries ? Vector<EFI_VLAN_FIND_DATA>::Adopt(Entries, Count) : Vector<EFI_VLAN_FIND_DATA>();
   Found.Truncate(kMostListedVlans);
-  TRY(mRowTexts.Resize(std::max(mRowTexts.size(), Found.size())));
+  mRowTexts.Rewind();
 
   OpcodeStream Rows;
   Rows.AppendLabelOpcode(kListLabel);
   for (UINTN Index = 0; Index < Found.size(); ++Index) {
-    const Text Row = TRY(Format(u"  VLAN ID:%4d, Priority:%d", Found[Index].VlanId, Found[Index].Priority));
-    mRowTexts[Index] = TRY(StoreHiiString(mPackages, mRowTexts[Index], Row));
+    const EFI_STRING_ID Row =
+        TRY(mRowTexts.Add(TRY(Format(u"  VLAN ID:%4d, Priority:%d", Found[Index].VlanId, Found[Index].Priority))));
     const UINT16 Offset = offsetof(VlanNvData, Ticks) + Index;
-    Rows.AppendCheckboxOpcode({Offset, mRowTexts[Index], VlanText.TickHelp, kVlanStore, Offset});
+    Rows.AppendCheckboxOpcode({Offset, Row, VlanText.TickHelp, kVlanStore, Offset});
   }
   TRY(UpdateFormBetweenLabels(mPackages, &kVlanFormSetGuid, kListForm, Rows));
   mListed = std::move(Found);

@@ -3,6 +3,7 @@
 
 #include "lib/hii/FormHandle.h"
 #include "lib/hii/Hii.h"
+#include "lib/hii/PageStrings.h"
 #include "uefi/protocol/VlanConfig.h"
 
 struct VlanNvData;
@@ -43,5 +44,5 @@ class VlanFormContext : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   OpenedProtocol<EFI_VLAN_CONFIG_PROTOCOL> mTieToController;
   PublishedPackageList mPackages;
   Vector<EFI_VLAN_FIND_DATA> mListed;
-  Vector<EFI_STRING_ID> mRowTexts;  // Kept for the next list, because a string cannot be given back.
+  PageStrings mRowTexts{mPackages};
 };

@@ -39,8 +39,8 @@ Result<Vector<FormSetLink>> ReadFormSetOfClass(const EFI_GUID& Class) {
 
 EFI_STATUS AppendFormSetLink(OpcodeStream& Page, PageStrings& Strings, const FormSetLink& Link, EFI_QUESTION_ID Id,
                              EFI_STRING_ID Missing) {
-  const EFI_STRING_ID Title = TRY(Strings.AddCopy(Link.Handle, Link.Title, Missing));
-  const EFI_STRING_ID Help = TRY(Strings.AddCopy(Link.Handle, Link.Help, Missing));
+  const EFI_STRING_ID Title = TRY(AddStringCopy(Strings, Link.Handle, Link.Title, Missing));
+  const EFI_STRING_ID Help = TRY(AddStringCopy(Strings, Link.Handle, Link.Help, Missing));
   const EFI_STRING_ID Path = Link.OwnerPath ? TRY(Strings.Add(DevicePathToDisplayText(Link.OwnerPath))) : 0;
   Page.AppendFormsetGotoOpcode(Id, Title, Help, &Link.Guid, Path);
   return EFI_SUCCESS;
