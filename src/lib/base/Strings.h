@@ -47,6 +47,9 @@ constexpr std::basic_string_view<Char> FieldView(const Char (&Field)[Capacity]) 
 // Without leading and trailing blanks and tabs.
 TextView Trim(TextView Padded);
 
+// Removes the spaces that Rest begins with.
+constexpr void SkipSpaces(TextView& Rest) { Rest.remove_prefix(std::min(Rest.find_first_not_of(u' '), Rest.size())); }
+
 // Removes the piece before the first separator from Rest, with the separator, and returns it.
 template <class Char>
 constexpr std::basic_string_view<Char> TakeUntil(std::basic_string_view<Char>& Rest,

@@ -52,16 +52,14 @@ Text WithQuotedPartsBlanked(TextView Line) {
   return Mask;
 }
 
-TextView SkipBlanks(TextView Rest) { return Rest.substr(std::min(Rest.find_first_not_of(u' '), Rest.size())); }
-
 TextView CleanRedirectFileName(TextView Rest) {
-  Rest = SkipBlanks(Rest);
+  SkipSpaces(Rest);
   const CHAR16 End = TakePrefix(Rest, u"\"") ? kQuote : u' ';
   return TakeUntil(Rest, End);
 }
 
 TextView CleanRedirectVariableName(TextView Rest) {
-  Rest = SkipBlanks(Rest);
+  SkipSpaces(Rest);
   return CleanRedirectFileName(TakePrefix(Rest, u"%") ? TakeUntil(Rest, u'%') : Rest);
 }
 

@@ -5,7 +5,7 @@ namespace {
 
 // Removes the first argument from Rest and returns it as it was typed.
 Result<TextView> TakeRawArgument(TextView& Rest) {
-  Rest.remove_prefix(std::min(Rest.find_first_not_of(u' '), Rest.size()));
+  SkipSpaces(Rest);
   if (Rest.empty())
     return Failure(EFI_INVALID_PARAMETER);
 

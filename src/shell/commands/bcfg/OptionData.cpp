@@ -9,8 +9,6 @@ namespace {
 
 constexpr CHAR16 kQuote = u'"';
 
-void SkipBlanks(TextView& Rest) { Rest.remove_prefix(std::min(Rest.find_first_not_of(u' '), Rest.size())); }
-
 // Removes a number and the blanks after it. Rest stays as it is when the number is bad, or is the last word although
 // more must follow.
 Result<UINT32> TakeValue(TextView& Rest, UINT32 Largest, bool MoreMustFollow) {
@@ -19,7 +17,7 @@ Result<UINT32> TakeValue(TextView& Rest, UINT32 Largest, bool MoreMustFollow) {
   const UINT64 Value = TRY(ParseUint64Text(Word, kDecimalUnlessPrefixed));
   if (Value > Largest || Word.starts_with(u'-') || (MoreMustFollow && Word.size() == Rest.size()))
     return Failure(EFI_INVALID_PARAMETER);
-  SkipBlanks(Rest = After);
+  SkipSpaces(Rest = After);
   return Value;
 }
 
@@ -87,7 +85,7 @@ SHELL_STATUS StoreOptionalData(const Invocation& Call, OptionIdentity Identity, 
 }  // namespace
 
 SHELL_STATUS AttachToOption(const Invocation& Call, LoadOptionKind Kind, const OptionOrder& Order, TextView Request) {
-  SkipBlanks(Request);
+  SkipSpaces(Request);
   const Result<UINT32> Position = TakeValue(Request, MAX_UINT16, true);
   if (!Position || *Position >= Order.size())
     return Call.InvalidArgument(u"Option Index");
