@@ -15,7 +15,6 @@ constexpr UINT8 kVersion = 1;
 constexpr UINT8 kRevision = 1;
 constexpr UINT8 kValid = 1, kBootSelected = 2, kGlobal = 4;
 constexpr UINT8 kOriginManual = 1, kOriginDhcp = 3;
-constexpr UINT8 kChapOneWay = 1, kChapMutual = 2;
 
 // The control structure has room for two ports at the least; the others follow.
 constexpr UINTN ControlLength(UINTN Ports) { return sizeof(IbftControl) + 4 * std::max<UINTN>(Ports, 2); }
