@@ -97,6 +97,10 @@ class TableImage {
     Image.mBytes = TRY(Vector<UINT8>::OfSize(kIbftSize));
     return Image;
   }
+  TableImage() = default;
+  TableImage(TableImage&&) = default;
+  // The table names the CHAP secrets; the firmware keeps its own copy, and this one is cleared.
+  ~TableImage() { WipeBytes(Bytes()); }
 
   template <class Structure>
   Structure& At(UINTN Offset) {
