@@ -109,7 +109,7 @@ class TableImage {
   }
 
   // Texts are placed from the end downward, each followed by a NUL.
-  IbftString Place(AsciiView Text) {
+  IbftString PlaceIbftString(AsciiView Text) {
     ASSERT(Text.size() + 1 <= mHeap);
     mHeap -= Text.size() + 1;
     PlatMemCopy(&mBytes[mHeap], Text.data(), Text.size());
@@ -140,7 +140,7 @@ void FillInitiator(TableImage& Table, UINTN Ports, const IscsiSessionState& Firs
 
   auto& Initiator = Table.At<IbftInitiator>(InitiatorOffset(Ports));
   Initiator.Header = {kInitiatorId, kVersion, sizeof(IbftInitiator), 0, kValid | kBootSelected};
-  Initiator.Name = Table.Place(InitiatorNameOf(First));
+  Initiator.Name = Table.PlaceIbftString(InitiatorNameOf(First));
 }
 
 void FillPort(TableImage& Table, UINTN Ports, UINTN Index, const IscsiPortContext& Port) {
@@ -170,14 +170,14 @@ void FillPort(TableImage& Table, UINTN Ports, UINTN Index, const IscsiPortContex
   PlatMemCopy(TargetPart.Lun, Config.Settings.BootLun, sizeof(TargetPart.Lun));
   TargetPart.ChapType = Texts.UsesChap() ? Texts.Chap.CHAPType : 0;
   TargetPart.NicAssociation = static_cast<UINT8>(Index);
-  TargetPart.Name = Table.Place(Texts.Name);
+  TargetPart.Name = Table.PlaceIbftString(Texts.Name);
   if (Texts.UsesChap()) {
-    TargetPart.ChapName = Table.Place(Texts.ChapName);
-    TargetPart.ChapSecret = Table.Place(Texts.ChapSecret);
+    TargetPart.ChapName = Table.PlaceIbftString(Texts.ChapName);
+    TargetPart.ChapSecret = Table.PlaceIbftString(Texts.ChapSecret);
   }
   if (Texts.IsMutual()) {
-    TargetPart.ReverseChapName = Table.Place(Texts.ReverseName);
-    TargetPart.ReverseChapSecret = Table.Place(Texts.ReverseSecret);
+    TargetPart.ReverseChapName = Table.PlaceIbftString(Texts.ReverseName);
+    TargetPart.ReverseChapSecret = Table.PlaceIbftString(Texts.ReverseSecret);
   }
 }
 
