@@ -215,6 +215,11 @@ TEST_F(ScriptCommands, ExitEndsTheScriptOrTheShell) {
   EXPECT_EQ(ExitStatus(), EFI_WRITE_PROTECTED);
 }
 
+TEST_F(ScriptCommands, ExitWithoutItsSwitchEndsTheShellFromAScript) {
+  EXPECT_EQ(Script("echo in\nexit 0x8000000000000008\necho never"), "in\n");
+  EXPECT_EQ(ExitStatus(), EFI_WRITE_PROTECTED);
+}
+
 TEST_F(ScriptCommands, StallWaitsItsMicroseconds) {
   StartShell();
   const Duration Before = Now();
