@@ -85,6 +85,9 @@ TEST_F(ScriptCommands, FunctionsLookAtNumbersFilesAndProfiles) {
       {"exist tool.efi", false},
       {"available(tool.efi)", true},
       {"available(dir)", false},
+      {"profile(Driver1)", true},
+      {"profile(driver1)", false},
+      {"profile(Drive)", false},
       {"profile(Nothing)", false},
       {"profile()", false},
   });
