@@ -146,6 +146,21 @@ TEST_F(Listing, TypeShowsOnlyWhatIsPrintable) {
     Shell("type f "s + Option + " > out");
     EXPECT_EQ(ReadFile("out"), UnicodeFile(Shown + "\r\n"));
   }
+  // Each read fails in turn: first those that find the file, then its own.
+  NthFailure& Reads = AttachVolume().Faults.Read;
+  bool FailedWhileTyping = false;
+  for (UINTN Nth = 1;; ++Nth) {
+    Reads = Nth;
+    const std::string Said = Shell("type f");
+    const bool Struck = !Reads.Pending();
+    Reads = 0;
+    if (!Struck)
+      break;
+    FailedWhileTyping |= LastError() == SHELL_INVALID_PARAMETER;
+    EXPECT_TRUE(LastError() == SHELL_NOT_FOUND || Said.ends_with("\ntype: Operation was not successful on 'f'\n"))
+        << Said;
+  }
+  EXPECT_TRUE(FailedWhileTyping);
   MakeDirectory("d");
   EXPECT_EQ(Shell("cat d f"), "type: 'd' is a directory\n");
   EXPECT_EQ(Shell("type none"), "type: Cannot open file - 'none'\n");
