@@ -54,8 +54,7 @@ NetworkNamespace::NetworkNamespace(unsigned Mtu) : mFormer(open("/proc/thread-se
 }
 
 NetworkNamespace::~NetworkNamespace() {
-  setns(mFormer, CLONE_NEWNET);
-  close(mFormer);
+  setns(mFormer.Get(), CLONE_NEWNET);
 }
 
 bool NetworkNamespace::IsRequired() {

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/host/devices/storage/Descriptor.h"
+
 // While it lasts, the calling thread and every process that it starts are inside.
 class NetworkNamespace {
  public:
@@ -23,7 +25,7 @@ class NetworkNamespace {
   static bool IsRequired();
 
  private:
-  int mFormer;
+  Descriptor mFormer;
   std::string mProblem;
 };
 
