@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/host/devices/storage/Descriptor.h"
+#include "platform/host/Descriptor.h"
 
 // While it lasts, the calling thread and every process that it starts are inside.
 class NetworkNamespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/devices/storage/Descriptor.h"
+#include "platform/host/Descriptor.h"
 
 class PeerProcess {
  public:

@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include "platform/host/Descriptor.h"
 #include "platform/host/devices/NetworkAdapter.h"
-#include "platform/host/devices/storage/Descriptor.h"
 
 class TapAdapter final : public NetworkAdapter {
  public:
