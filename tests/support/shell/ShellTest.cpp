@@ -7,12 +7,6 @@
 #include "platform/host/BuildDirectory.h"
 #include "uefi/protocol/HiiDatabase.h"
 
-namespace {
-
-constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
-
-}  // namespace
-
 void ShellTest::TearDown() {
   if (IsRunning() && IsAtPrompt()) {
     FailAllocation(0);

@@ -17,6 +17,10 @@
 class ShellTest : public MachineTest {
  protected:
   using MachineTest::MachineTest;
+
+  // The vendor of the Shell's variables, as its users' tools know it.
+  static constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
+
   void TearDown() override;
 
   // The services, the volume and the Shell, without banner or start-up script, and with FS0: as the current directory.
