@@ -29,7 +29,7 @@ class NetworkNamespace {
   std::string mProblem;
 };
 
-// For the top of a test or its SetUp.
+// For the top of a test or its SetUp. It serves whatever tells its Problem(), such as a peer inside the namespace.
 #define REQUIRE_NAMESPACE(Namespace)         \
   do {                                       \
     if (!(Namespace).Problem().empty()) {    \
