@@ -53,9 +53,7 @@ NetworkNamespace::NetworkNamespace(unsigned Mtu) : mFormer(open("/proc/thread-se
   }
 }
 
-NetworkNamespace::~NetworkNamespace() {
-  setns(mFormer.Get(), CLONE_NEWNET);
-}
+NetworkNamespace::~NetworkNamespace() { setns(mFormer.Get(), CLONE_NEWNET); }
 
 bool NetworkNamespace::IsRequired() {
   const char* Value = std::getenv("CI");

@@ -49,9 +49,7 @@ PeerProcess::PeerProcess(const std::vector<std::string>& Arguments)
   setpgid(mId, mId);  // Here too, so that the group exists whoever runs first.
 }
 
-PeerProcess::~PeerProcess() {
-  Kill();
-}
+PeerProcess::~PeerProcess() { Kill(); }
 
 bool PeerProcess::HasEnded() {
   Reap(WNOHANG);
