@@ -60,6 +60,18 @@ std::string ShellTest::Answer(std::string_view Keys) {
   return TakeOutput();
 }
 
+void ShellTest::TypeWithEachAllocationFailing(std::string_view Keys) {
+  for (UINT64 Nth = 1;; ++Nth) {
+    const UINT64 Before = AllocationCount();
+    FailAllocation(Nth);
+    Type(Keys);
+    FailAllocation(0);
+    if (AllocationCount() - Before < Nth)
+      return;
+    ASSERT_TRUE(IsRunning()) << Nth;
+  }
+}
+
 std::string ShellTest::Script(std::string_view Lines, std::string_view Arguments) {
   WriteFile("script.nsh", Lines);
   Shell("echo -off");

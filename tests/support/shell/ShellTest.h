@@ -35,6 +35,10 @@ class ShellTest : public MachineTest {
   std::string Answer(std::string_view Keys);
   bool IsAtPrompt();
 
+  // Types Keys again and again, with the first of their allocations failing, then the second, and so on until they make
+  // fewer than that. The Shell must still be running after each.
+  void TypeWithEachAllocationFailing(std::string_view Keys);
+
   // Runs Lines as "script.nsh" with echo off, and returns what it printed.
   std::string Script(std::string_view Lines, std::string_view Arguments = {});
 
