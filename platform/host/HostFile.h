@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/host/devices/storage/Descriptor.h"
+#include "platform/host/Descriptor.h"
 
 // Writes all of Bytes, or returns false with errno set.
 bool WriteAll(const Descriptor& File, std::string_view Bytes);

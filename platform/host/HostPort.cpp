@@ -30,12 +30,7 @@ UINT64 BrimwickHostMmioRead(UINT64 Address, UINTN Width) {
 }
 
 void BrimwickHostMmioWrite(UINT64 Address, UINTN Width, UINT64 Value) {
-  if (!Machine::IsLive())
-    return;
-  Machine& Host = Machine::Live();
-  if (Host.OnMmioWrite && Host.OnMmioWrite(Address, Width, Value))
-    return;
-  if (Width <= sizeof(Value) && Host.Memory.Contains(Address, Width))
+  if (Machine::IsLive() && Width <= sizeof(Value) && Machine::Live().Memory.Contains(Address, Width))
     std::memcpy(reinterpret_cast<void*>(Address), &Value, Width);
 }
 

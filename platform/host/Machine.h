@@ -98,9 +98,8 @@ class Machine {
 
   std::function<void(std::string_view)> DebugPort;
 
-  // A register outside the machine's memory reads as all ones and ignores writes, unless these are set and answer.
+  // A register outside the machine's memory ignores writes, and reads as all ones unless this is set and answers.
   std::function<std::optional<UINT64>(EFI_PHYSICAL_ADDRESS Address, UINTN Width)> OnMmioRead;
-  std::function<bool(EFI_PHYSICAL_ADDRESS Address, UINTN Width, UINT64 Value)> OnMmioWrite;
 
  private:
   static inline Machine* mLiveMachine = nullptr;

@@ -28,7 +28,6 @@ class VariableStore {
   // Answers the Nth write or deletion from now, 1 being the next, and the Count - 1 after it with Status.
   // 0 fails none.
   void FailWrite(UINT64 Nth, UINT64 Count = 1, EFI_STATUS Status = EFI_DEVICE_ERROR);
-  UINT64 WriteCount() const { return mWriteCount; }
 
  private:
   struct Key {

@@ -15,7 +15,6 @@ constexpr UINT8 kVersion = 1;
 constexpr UINT8 kRevision = 1;
 constexpr UINT8 kValid = 1, kBootSelected = 2, kGlobal = 4;
 constexpr UINT8 kOriginManual = 1, kOriginDhcp = 3;
-constexpr UINT8 kChapOneWay = 1, kChapMutual = 2;
 
 // The control structure has room for two ports at the least; the others follow.
 constexpr UINTN ControlLength(UINTN Ports) { return sizeof(IbftControl) + 4 * std::max<UINTN>(Ports, 2); }
@@ -98,6 +97,10 @@ class TableImage {
     Image.mBytes = TRY(Vector<UINT8>::OfSize(kIbftSize));
     return Image;
   }
+  TableImage() = default;
+  TableImage(TableImage&&) = default;
+  // The table names the CHAP secrets; the firmware keeps its own copy, and this one is cleared.
+  ~TableImage() { WipeBytes(Bytes()); }
 
   template <class Structure>
   Structure& At(UINTN Offset) {
@@ -106,7 +109,7 @@ class TableImage {
   }
 
   // Texts are placed from the end downward, each followed by a NUL.
-  IbftString Place(AsciiView Text) {
+  IbftString PlaceIbftString(AsciiView Text) {
     ASSERT(Text.size() + 1 <= mHeap);
     mHeap -= Text.size() + 1;
     PlatMemCopy(&mBytes[mHeap], Text.data(), Text.size());
@@ -137,7 +140,7 @@ void FillInitiator(TableImage& Table, UINTN Ports, const IscsiSessionState& Firs
 
   auto& Initiator = Table.At<IbftInitiator>(InitiatorOffset(Ports));
   Initiator.Header = {kInitiatorId, kVersion, sizeof(IbftInitiator), 0, kValid | kBootSelected};
-  Initiator.Name = Table.Place(InitiatorNameOf(First));
+  Initiator.Name = Table.PlaceIbftString(InitiatorNameOf(First));
 }
 
 void FillPort(TableImage& Table, UINTN Ports, UINTN Index, const IscsiPortContext& Port) {
@@ -167,14 +170,14 @@ void FillPort(TableImage& Table, UINTN Ports, UINTN Index, const IscsiPortContex
   PlatMemCopy(TargetPart.Lun, Config.Settings.BootLun, sizeof(TargetPart.Lun));
   TargetPart.ChapType = Texts.UsesChap() ? Texts.Chap.CHAPType : 0;
   TargetPart.NicAssociation = static_cast<UINT8>(Index);
-  TargetPart.Name = Table.Place(Texts.Name);
+  TargetPart.Name = Table.PlaceIbftString(Texts.Name);
   if (Texts.UsesChap()) {
-    TargetPart.ChapName = Table.Place(Texts.ChapName);
-    TargetPart.ChapSecret = Table.Place(Texts.ChapSecret);
+    TargetPart.ChapName = Table.PlaceIbftString(Texts.ChapName);
+    TargetPart.ChapSecret = Table.PlaceIbftString(Texts.ChapSecret);
   }
   if (Texts.IsMutual()) {
-    TargetPart.ReverseChapName = Table.Place(Texts.ReverseName);
-    TargetPart.ReverseChapSecret = Table.Place(Texts.ReverseSecret);
+    TargetPart.ReverseChapName = Table.PlaceIbftString(Texts.ReverseName);
+    TargetPart.ReverseChapSecret = Table.PlaceIbftString(Texts.ReverseSecret);
   }
 }
 

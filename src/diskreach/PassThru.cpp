@@ -43,10 +43,9 @@ bool IsWellFormed(const EFI_EXT_SCSI_PASS_THRU_SCSI_REQUEST_PACKET& Packet) {
 }
 
 UINT16 LoginOptionFor(UINT8 ChapType) {
-  constexpr UINT8 kOneWay = 1, kMutual = 2;
-  if (ChapType == kOneWay)
+  if (ChapType == kChapOneWay)
     return ISCSI_LOGIN_OPTION_CHAP_UNI;
-  if (ChapType == kMutual)
+  if (ChapType == kChapMutual)
     return 0;  // Both ways, and neither digest.
   return ISCSI_LOGIN_OPTION_AUTHMETHOD_NON;
 }

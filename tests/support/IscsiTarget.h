@@ -86,11 +86,4 @@ class IscsiTarget {
 };
 
 // For the top of a test, after REQUIRE_NAMESPACE: a target that cannot be had skips the test, or fails it under CI.
-#define REQUIRE_TARGET(Target)            \
-  do {                                    \
-    if (!(Target).Problem().empty()) {    \
-      if (NetworkNamespace::IsRequired()) \
-        FAIL() << (Target).Problem();     \
-      GTEST_SKIP() << (Target).Problem(); \
-    }                                     \
-  } while (false)
+#define REQUIRE_TARGET(Target) REQUIRE_NAMESPACE(Target)

@@ -53,10 +53,7 @@ NetworkNamespace::NetworkNamespace(unsigned Mtu) : mFormer(open("/proc/thread-se
   }
 }
 
-NetworkNamespace::~NetworkNamespace() {
-  setns(mFormer, CLONE_NEWNET);
-  close(mFormer);
-}
+NetworkNamespace::~NetworkNamespace() { setns(mFormer.Get(), CLONE_NEWNET); }
 
 bool NetworkNamespace::IsRequired() {
   const char* Value = std::getenv("CI");

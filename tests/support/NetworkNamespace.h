@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/host/Descriptor.h"
+
 // While it lasts, the calling thread and every process that it starts are inside.
 class NetworkNamespace {
  public:
@@ -23,11 +25,11 @@ class NetworkNamespace {
   static bool IsRequired();
 
  private:
-  int mFormer;
+  Descriptor mFormer;
   std::string mProblem;
 };
 
-// For the top of a test or its SetUp.
+// For the top of a test or its SetUp. It serves whatever tells its Problem(), such as a peer inside the namespace.
 #define REQUIRE_NAMESPACE(Namespace)         \
   do {                                       \
     if (!(Namespace).Problem().empty()) {    \

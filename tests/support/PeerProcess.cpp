@@ -45,14 +45,11 @@ PeerProcess::PeerProcess(const std::vector<std::string>& Arguments)
   if (mId < 0)
     throw std::system_error(errno, std::generic_category(), "fork");
   if (mId == 0)
-    Become(Arguments, mOutput);
+    Become(Arguments, mOutput.Get());
   setpgid(mId, mId);  // Here too, so that the group exists whoever runs first.
 }
 
-PeerProcess::~PeerProcess() {
-  Kill();
-  close(mOutput);
-}
+PeerProcess::~PeerProcess() { Kill(); }
 
 bool PeerProcess::HasEnded() {
   Reap(WNOHANG);
@@ -74,7 +71,7 @@ void PeerProcess::Kill() {
 std::string PeerProcess::Output() const {
   std::string Text;
   char Chunk[4096];
-  for (ssize_t Length; (Length = pread(mOutput, Chunk, sizeof(Chunk), static_cast<off_t>(Text.size()))) > 0;)
+  for (ssize_t Length; (Length = pread(mOutput.Get(), Chunk, sizeof(Chunk), static_cast<off_t>(Text.size()))) > 0;)
     Text.append(Chunk, Length);
   return Text;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/Descriptor.h"
+
 class PeerProcess {
  public:
   // The program is looked for in PATH and the sbin directories. One that cannot be started exits with 127.
@@ -32,7 +34,7 @@ class PeerProcess {
  private:
   void Reap(int Options);
 
-  int mOutput;
+  Descriptor mOutput;
   pid_t mId;
   std::optional<int> mExitCode;
 };

@@ -71,9 +71,8 @@ UINT32 MtuOf(const std::string& Name) {
   if (Name.size() >= IFNAMSIZ)
     return 0;
   Name.copy(Request.ifr_name, Name.size());
-  const int Socket = socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-  const bool Known = Socket >= 0 && ioctl(Socket, SIOCGIFMTU, &Request) == 0 && Request.ifr_mtu > 0;
-  close(Socket);
+  const Descriptor Socket(socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  const bool Known = Socket && ioctl(Socket.Get(), SIOCGIFMTU, &Request) == 0 && Request.ifr_mtu > 0;
   return Known ? static_cast<UINT32>(Request.ifr_mtu) : 0;
 }
 
@@ -89,28 +88,21 @@ TapAdapter::TapAdapter(const std::string& Name, unsigned Index)
   ifreq Request{};
   Name.copy(Request.ifr_name, Name.size());
   Request.ifr_flags = IFF_TAP | IFF_NO_PI | IFF_VNET_HDR;
-  mDescriptor = open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC);
-  mBurstPending = eventfd(1, EFD_CLOEXEC);
-  if (mDescriptor < 0 || mBurstPending < 0 || ioctl(mDescriptor, TUNSETIFF, &Request) != 0) {
+  mDevice = Descriptor(open("/dev/net/tun", O_RDWR | O_NONBLOCK | O_CLOEXEC));
+  mBurstPending = Descriptor(eventfd(1, EFD_CLOEXEC));
+  if (!mDevice || !mBurstPending || ioctl(mDevice.Get(), TUNSETIFF, &Request) != 0) {
     const std::string Reason = std::strerror(errno);
-    close(mDescriptor);
-    close(mBurstPending);
     throw std::runtime_error("cannot open the tap device " + Name + ": " + Reason);
   }
   // Without the offloads the kernel sends every frame whole, which is slower but as right.
-  ioctl(mDescriptor, TUNSETOFFLOAD, TUN_F_CSUM | TUN_F_TSO4);
-}
-
-TapAdapter::~TapAdapter() {
-  close(mDescriptor);
-  close(mBurstPending);
+  ioctl(mDevice.Get(), TUNSETOFFLOAD, TUN_F_CSUM | TUN_F_TSO4);
 }
 
 // A frame that the kernel refuses is lost, as on any wire.
 void TapAdapter::Put(std::span<const UINT8> Bytes) {
   VnetHeader Plain{};
   const iovec Parts[] = {{&Plain, sizeof(Plain)}, {const_cast<UINT8*>(Bytes.data()), Bytes.size()}};
-  [[maybe_unused]] const ssize_t Written = writev(mDescriptor, Parts, 2);
+  [[maybe_unused]] const ssize_t Written = writev(mDevice.Get(), Parts, 2);
 }
 
 bool TapAdapter::Fetch(Frame& Into) {
@@ -130,7 +122,7 @@ bool TapAdapter::Fetch(Frame& Into) {
 bool TapAdapter::Read() {
   VnetHeader Offload{};
   const iovec Parts[] = {{&Offload, sizeof(Offload)}, {mBurst.data(), mBurst.size()}};
-  const ssize_t Length = readv(mDescriptor, Parts, 2);
+  const ssize_t Length = readv(mDevice.Get(), Parts, 2);
   if (Length <= static_cast<ssize_t>(sizeof(Offload))) {
     if (Length < 0 && errno == EBADFD)  // The device has been deleted.
       Mode->MediaPresent = FALSE;
@@ -205,7 +197,7 @@ void TapAdapter::NextSegment(Frame& Into) {
 void TapAdapter::AddCarrierDescriptors(std::vector<pollfd>& Descriptors) {
   if (!Mode->MediaPresent)
     return;
-  Descriptors.push_back({.fd = mDescriptor, .events = POLLIN});
+  Descriptors.push_back({.fd = mDevice.Get(), .events = POLLIN});
   if (mNextOffset < mBurstLength)
-    Descriptors.push_back({.fd = mBurstPending, .events = POLLIN});
+    Descriptors.push_back({.fd = mBurstPending.Get(), .events = POLLIN});
 }

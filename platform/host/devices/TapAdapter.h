@@ -3,13 +3,13 @@
 
 #include <string>
 
+#include "platform/host/Descriptor.h"
 #include "platform/host/devices/NetworkAdapter.h"
 
 class TapAdapter final : public NetworkAdapter {
  public:
   // The tap device must exist already.
   TapAdapter(const std::string& Name, unsigned Index);
-  ~TapAdapter() override;
 
  private:
   void Put(std::span<const UINT8> Bytes) override;
@@ -19,9 +19,9 @@ class TapAdapter final : public NetworkAdapter {
   bool Read();
   void NextSegment(Frame& Into);
 
-  int mDescriptor = -1;
+  Descriptor mDevice;
   // Always readable: it wakes a sleeping machine while segments of a burst are still to be handed out.
-  int mBurstPending = -1;
+  Descriptor mBurstPending;
   // What the kernel handed over last: a frame, or a burst of TCP segments sent as one, cut up as a card would.
   std::vector<UINT8> mBurst;
   size_t mBurstLength = 0;

@@ -15,11 +15,6 @@ constexpr UINT32 kLargestBlockSize = 64 * 1024;
 constexpr UINTN kBusyNapMicroseconds = 10'000;
 constexpr UINTN kMostBusyNaps = kCommandTimeout / 10 / kBusyNapMicroseconds;
 
-template <class Cdb>
-ConstByteSpan CdbBytes(const Cdb& Block) {
-  return BytesOf(Block);
-}
-
 // Puts the unit's sense data into the fixed form, whichever form it came in (SPC-4 4.5), with what was not sent
 // zero. False when none can be read from it: too short, or of a form that is not sense data.
 bool NormaliseSense(ScsiSense& Sense, UINTN Length) {

@@ -93,7 +93,6 @@ class TcpChild : public ServiceChild<EFI_TCP4_PROTOCOL> {
   UINT16 AdvertisedWindow(bool ForSyn);
   UINT32 ReceiveWindow() const;
   UINT32 FinSequence() const { return mQueueSequence + static_cast<UINT32>(mSendQueue.size()); }
-  bool IsFinSent() const { return mFinQueued && SeqBefore(FinSequence(), mSndMax); }
   bool IsFinAcked() const { return mFinQueued && SeqBefore(FinSequence(), mSndUna); }
   void OnTick();
   void Retransmit();

@@ -2,22 +2,13 @@
 #include "diskreach/chap/Chap.h"
 
 #include "lib/base/Protocol.h"
+#include "lib/base/Strings.h"
 #include "lib/net/Random.h"
 #include "uefi/protocol/Rng.h"
 
 namespace {
 
 constexpr UINTN kLeastSecret = 11;
-
-Result<UINT8> HexDigit(char Digit) {
-  if (Digit >= '0' && Digit <= '9')
-    return Digit - '0';
-  if (Digit >= 'a' && Digit <= 'f')
-    return Digit - 'a' + 10;
-  if (Digit >= 'A' && Digit <= 'F')
-    return Digit - 'A' + 10;
-  return Failure(EFI_NOT_FOUND);
-}
 
 }  // namespace
 
@@ -54,13 +45,13 @@ Result<UINTN> DecodeHexValue(std::string_view Text, ByteSpan Output) {
   if (Text.starts_with("0x") || Text.starts_with("0X"))
     Text.remove_prefix(2);
   UINTN Digits = 0;
-  while (Digits < Text.size() && HexDigit(Text[Digits]))
+  while (Digits < Text.size() && HexDigitValue(Text[Digits]))
     ++Digits;
   const UINTN Length = (Digits + 1) / 2;
   if (Length > Output.size())
     return Failure(EFI_BUFFER_TOO_SMALL);
   for (UINTN Index = 0; Index < Digits; ++Index) {
-    const UINT8 Nibble = *HexDigit(Text[Index]);
+    const UINT8 Nibble = *HexDigitValue(Text[Index]);
     if (Index % 2 == 0)
       Output[Index / 2] = Nibble;
     else

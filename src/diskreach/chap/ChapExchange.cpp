@@ -2,23 +2,18 @@
 // CHAP_C, whose answer the target must get right.
 #include "diskreach/chap/ChapExchange.h"
 
+#include "lib/base/Parse.h"
+
 namespace {
 
 constexpr AsciiView kMd5Algorithm = "5";
 
 // A decimal number of at most Most, with nothing else around it.
 Result<UINT32> ParseDecimal(std::optional<AsciiView> Text, UINT32 Most) {
-  if (!Text || Text->empty() || Text->size() > 10)
+  const Result<UINT64> Value = Text ? TakeNumber(*Text, 10) : Failure(EFI_NOT_FOUND);
+  if (!Value || !Text->empty() || *Value > Most)
     return Failure(EFI_PROTOCOL_ERROR);
-  UINT64 Value = 0;
-  for (const CHAR8 Digit : *Text) {
-    if (Digit < '0' || Digit > '9')
-      return Failure(EFI_PROTOCOL_ERROR);
-    Value = Value * 10 + (Digit - '0');
-  }
-  if (Value > Most)
-    return Failure(EFI_PROTOCOL_ERROR);
-  return static_cast<UINT32>(Value);
+  return static_cast<UINT32>(*Value);
 }
 
 ConstByteSpan BytesOfText(AsciiView Text) { return {reinterpret_cast<const UINT8*>(Text.data()), Text.size()}; }

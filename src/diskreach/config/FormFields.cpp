@@ -49,10 +49,11 @@ void ShowText(const CHAR8 (&Stored)[Capacity], CHAR16 (&Field)[Capacity]) {
   WidenString(FieldView(Stored), Field);
 }
 
-// The entry's copy of a text changes only when the whole of it fits.
+// The entry's copy of a text changes only when the whole of it fits. The field is stored whole, so what follows the
+// text is zeros, not whatever the stack held.
 template <UINTN FieldSize, UINTN StoredSize>
 EFI_STATUS TakeText(const CHAR16 (&Field)[FieldSize], CHAR8 (&Stored)[StoredSize]) {
-  CHAR8 Copy[StoredSize];
+  CHAR8 Copy[StoredSize]{};
   TRY(NarrowString(FieldView(Field), Copy));
   PlatMemCopy(Stored, Copy, sizeof(Copy));
   WipeBytes(BytesOf(Copy));

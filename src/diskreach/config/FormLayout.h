@@ -64,8 +64,6 @@ enum IscsiQuestion : EFI_QUESTION_ID {
   kFirstPortQuestion = 0x1000,  // One for each port, in the order of the list.
 };
 
-enum IscsiChapType : UINT8 { kChapNone = 0, kChapOneWay = 1, kChapMutual = 2 };
-
 struct IscsiFormMessages : StringTable {
   EFI_STRING_ID FormSetTitle = Add(2, u"iSCSI Configuration");
   EFI_STRING_ID FormSetHelp = Add(3, u"Configure the iSCSI parameters.");

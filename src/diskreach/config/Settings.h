@@ -38,8 +38,10 @@ static_assert(sizeof(IscsiPortSettings) == 259);
 static_assert(__builtin_offsetof(IscsiPortSettings, TargetName) == 15);
 static_assert(__builtin_offsetof(IscsiPortSettings, BootLun) == 245);
 
+enum IscsiChapType : UINT8 { kChapNone = 0, kChapOneWay = 1, kChapMutual = 2 };
+
 struct IscsiChapSettings {
-  UINT8 CHAPType;  // 0 none, 1 one way, 2 mutual.
+  UINT8 CHAPType;  // IscsiChapType
   CHAR8 CHAPName[kChapNameSize];
   CHAR8 CHAPSecret[kChapSecretSize];
   CHAR8 ReverseCHAPName[kChapNameSize];

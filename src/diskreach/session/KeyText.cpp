@@ -1,6 +1,7 @@
 // Splitting a received key text into its entries, and reading the numbers in it.
 #include "diskreach/session/KeyText.h"
 
+#include "lib/base/Parse.h"
 #include "lib/base/Strings.h"
 
 Result<LoginKeyList> LoginKeyList::SplitTextSegment(AsciiView Text) {
@@ -27,15 +28,8 @@ std::optional<AsciiView> LoginKeyList::TakeKeyValue(AsciiView Key) {
 }
 
 std::optional<UINT32> ParseKeyNumber(AsciiView Text, UINT32 Most) {
-  if (Text.empty())
+  const Result<UINT64> Value = TakeNumber(Text, 10);
+  if (!Value || !Text.empty() || *Value > Most)
     return std::nullopt;
-  UINT64 Value = 0;
-  for (const CHAR8 Digit : Text) {
-    if (!IsDigit(Digit))
-      return std::nullopt;
-    Value = Value * 10 + (Digit - '0');
-    if (Value > Most)
-      return std::nullopt;
-  }
-  return static_cast<UINT32>(Value);
+  return static_cast<UINT32>(*Value);
 }

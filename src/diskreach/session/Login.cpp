@@ -21,7 +21,6 @@ constexpr UINTN kMostStepText = 65536;
 constexpr UINT32 kLeastRecvDataSegmentLength = 512;
 constexpr UINT32 kMostRecvDataSegmentLength = 0xFF'FFFF;
 constexpr UINT32 kMostTime2Wait = 3600;
-constexpr UINT16 kDefaultPort = 3260;
 
 AsciiView Boolean(BOOLEAN Value) { return Value ? "Yes" : "No"; }
 
@@ -309,7 +308,7 @@ std::optional<EFI_TCP4_ACCESS_POINT> ParseTargetAddress(AsciiView Value) {
   const UINTN Comma = Value.find(',');
   if (Comma < Colon)
     return std::nullopt;
-  EFI_TCP4_ACCESS_POINT Point{.RemotePort = kDefaultPort};
+  EFI_TCP4_ACCESS_POINT Point{.RemotePort = kIscsiDefaultTargetPort};
   if (Colon != AsciiView::npos) {
     const auto Port = ParseKeyNumber(Value.substr(Colon + 1, Comma - std::min(Comma, Colon + 1)), MAX_UINT16);
     if (!Port || *Port == 0)

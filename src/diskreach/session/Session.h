@@ -5,6 +5,7 @@
 #include "diskreach/config/Settings.h"
 #include "diskreach/session/Connection.h"
 #include "lib/base/List.h"
+#include "lib/base/Memory.h"
 #include "uefi/protocol/ExtScsiPassThru.h"
 
 enum class SessionState : UINT8 { Free = 0, LoggedIn = 1, Failed = 2 };
@@ -18,6 +19,9 @@ struct IscsiSessionHost {
 
 struct IscsiSessionState {
   static constexpr UINT32 kSignature = SIGNATURE_32("ISSN");
+
+  // The secrets are kept for the next login, and no longer than the session.
+  ~IscsiSessionState() { WipeBytes(BytesOf(AuthConfig)); }
 
   const UINT32 Signature = kSignature;
   IscsiSessionHost Host;

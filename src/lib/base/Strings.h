@@ -68,5 +68,11 @@ constexpr bool TakePrefix(std::basic_string_view<Char>& Rest,
   return Found;
 }
 
+// The text inside a pair of double quotes that encloses it all, or the text as it is.
+constexpr TextView WithoutEnclosingQuotes(TextView Quoted) {
+  const bool Enclosed = Quoted.size() > 1 && Quoted.starts_with(u'"') && Quoted.ends_with(u'"');
+  return Enclosed ? Quoted.substr(1, Quoted.size() - 2) : Quoted;
+}
+
 // Copies and terminates, or answers EFI_BUFFER_TOO_SMALL and copies nothing.
 EFI_STATUS PlatAsciiStrCopyS(std::span<CHAR8> Destination, AsciiView Source);

@@ -232,10 +232,22 @@ TEST_F(IscsiForm, SavesBothVariablesInTheirLayouts) {
   FillFirstPort();
   ASSERT_SUCCESS(Type(Typed.BootLun, u"4186-9", kBootLunQuestion));
   ASSERT_SUCCESS(Type(Typed.IsidText, u"F07901", kIsidQuestion));
-  ASSERT_SUCCESS(Type(Typed.CHAPName, u"initiator", kChapNameQuestion));
-  ASSERT_SUCCESS(Type(Typed.CHAPSecret, u"secret123456", kChapSecretQuestion));
-  ASSERT_SUCCESS(Type(Typed.ReverseCHAPName, u"target", kReverseChapNameQuestion));
-  ASSERT_SUCCESS(Type(Typed.ReverseCHAPSecret, u"terces654321", kReverseChapSecretQuestion));
+  // Each text is typed long, then short, one after the other on one stack: nothing of what was typed before may
+  // reach the variable behind the end of the text.
+  const auto TypeOver = [this](auto& Field, std::u16string_view Longer, std::u16string_view Text,
+                               EFI_QUESTION_ID Question) {
+    for (const std::u16string_view Typing : {Longer, Text}) {
+      std::ranges::fill(Field, 0);
+      std::ranges::copy(Typing, Field);
+      EFI_IFR_TYPE_VALUE Value{};
+      ASSERT_SUCCESS(Access->Callback(Access, EFI_BROWSER_ACTION_CHANGED, Question, 0, &Value, &Request));
+    }
+  };
+  const std::u16string LongName(126, u'n');
+  TypeOver(Typed.CHAPName, LongName, u"initiator", kChapNameQuestion);
+  TypeOver(Typed.CHAPSecret, u"secret1234567890", u"secret123456", kChapSecretQuestion);
+  TypeOver(Typed.ReverseCHAPName, LongName, u"target", kReverseChapNameQuestion);
+  TypeOver(Typed.ReverseCHAPSecret, u"terces6543210987", u"terces654321", kReverseChapSecretQuestion);
   Typed.CHAPType = kChapMutual;
   Typed.TargetPort = 0;
   ASSERT_SUCCESS(Change(kSaveQuestion));
@@ -253,12 +265,15 @@ TEST_F(IscsiForm, SavesBothVariablesInTheirLayouts) {
   std::ranges::copy(Tail, Expected.begin() + 239);
   EXPECT_EQ(std::vector<UINT8>(Settings.begin(), Settings.end()), Expected);
 
-  const auto Chap = StoredChap().value();
-  EXPECT_EQ(Chap.CHAPType, kChapMutual);
-  EXPECT_STREQ(Chap.CHAPName, "initiator");
-  EXPECT_STREQ(Chap.CHAPSecret, "secret123456");
-  EXPECT_STREQ(Chap.ReverseCHAPName, "target");
-  EXPECT_STREQ(Chap.ReverseCHAPSecret, "terces654321");
+  const Buffer Chap = PlatVariableReadAlloc(kFirstPort, kIscsiChapVendor, &Attributes).value();
+  EXPECT_EQ(Attributes, EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS);
+  std::string ExpectedChap(289, '\0');
+  ExpectedChap[0] = kChapMutual;
+  std::ranges::copy(std::string_view("initiator"), ExpectedChap.begin() + 1);
+  std::ranges::copy(std::string_view("secret123456"), ExpectedChap.begin() + 128);
+  std::ranges::copy(std::string_view("target"), ExpectedChap.begin() + 145);
+  std::ranges::copy(std::string_view("terces654321"), ExpectedChap.begin() + 272);
+  EXPECT_EQ(std::string(Chap.begin(), Chap.end()), ExpectedChap);
 }
 
 // The secrets go from the browser to the variable and never back.

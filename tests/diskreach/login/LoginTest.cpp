@@ -1,8 +1,11 @@
 // The whole driver, as the firmware starts it, against a scripted target: a port whose settings are stored logs
 // in, its logical unit becomes a disk, and the disk keeps working when the target drops the connection.
+#include <malloc.h>
+
 #include <cstring>
 
 #include "diskreach/config/Settings.h"
+#include "lib/base/Function.h"
 #include "lib/base/Protocol.h"
 #include "lib/net/Address.h"
 #include "tests/diskreach/support/ScriptedTarget.h"
@@ -153,6 +156,29 @@ TEST_F(DiskreachLogin, ATargetThatDropsTheConnectionIsLoggedIntoAgain) {
   Target.Reset();
   EXPECT_EQ(Read(Blocks, 0, 8), OnDisk(0, 8));
   EXPECT_EQ(Target.Connections, 2);
+}
+
+// The secrets live as long as the port, which may need them to log in again, and no longer: nothing that goes back to
+// the pool holds one.
+TEST_F(DiskreachLogin, NoSecretIsLeftInFreedMemory) {
+  static decltype(gBS->FreePool) Free;
+  static std::vector<std::string> Secrets;
+  static int Holding;
+  Free = gBS->FreePool;
+  Secrets = {Good.Settings.ChapSecret, Good.Settings.ReverseSecret};
+  Holding = 0;
+  const ScopedValue Watched(gBS->FreePool, [](void* Block) {
+    const std::string_view Content(static_cast<const char*>(Block), malloc_usable_size(Block));
+    for (const std::string& Secret : Secrets)
+      Holding += Content.contains(Secret);
+    return Free(Block);
+  });
+  Store(ChapType::Mutual);
+  Boot();
+  ASSERT_NE(Disk(), nullptr) << Good.LoginFailure;
+  Stop();
+  EXPECT_SUCCESS(gBS->UnloadImage(Driver));
+  EXPECT_EQ(Holding, 0);
 }
 
 // Whichever allocation fails as the port starts, here or in the layers below, the port either works or can be

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "lib/base/DevicePathText.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
@@ -11,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
 
   // Whatever text makes must be a well-formed path, with no end node before its own.
   if (const auto Typed = PlatDevicePathFromText(std::u16string(Data, Data + Size))) {
-    if (DevicePathView::FromBytes(Typed->Bytes()).value() != *Typed)
-      std::abort();
+    const auto Read = DevicePathView::FromBytes(Typed->Bytes());
+    Require(Read && *Read == *Typed, "the path made from text does not read back as itself");
     (void)PlatDevicePathToText(*Typed);
   }
   return 0;

@@ -2,6 +2,7 @@
 #include "lib/base/Event.h"
 #include "lib/net/Checksum.h"
 #include "lib/net/Driver.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 #include "tests/support/Wire.h"
 #include "uefi/protocol/Dhcp4.h"
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   EFI_DHCP4_MODE_DATA Mode;
   UINT32 Count = 0;
   Dhcp->GetModeData(Dhcp.Get(), &Mode);
-  if (Mode.State == Dhcp4Bound && Dhcp->Parse(Dhcp.Get(), Mode.ReplyPacket, &Count, nullptr) != EFI_BUFFER_TOO_SMALL)
-    std::abort();
+  Require(
+      Mode.State != Dhcp4Bound || Dhcp->Parse(Dhcp.Get(), Mode.ReplyPacket, &Count, nullptr) == EFI_BUFFER_TOO_SMALL,
+      "the accepted lease cannot be parsed");
   return 0;
 }

@@ -4,6 +4,7 @@
 #include <list>
 
 #include "lib/base/Reader.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/tcp/TcpPeer.h"
 
 namespace {
@@ -34,8 +35,8 @@ struct Rig {
   Rig() : Link(Firmware.Attach<Wire>()) {
     AnswerArp(Link);
     StartTransport(Firmware);
-    if (EFI_ERROR(SetConfigItem(Link.Handle(), Ip4Config2DataTypeManualAddress, {kStation, kStationMask})))
-      std::abort();
+    Require(!EFI_ERROR(SetConfigItem(Link.Handle(), Ip4Config2DataTypeManualAddress, {kStation, kStationMask})),
+            "the station address cannot be set");
   }
 
   TestMachine Firmware;
@@ -161,8 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
     User.Tcp->Configure(User.Tcp, nullptr);
     Machine.Firmware.RunFor(1ms);
     for (const Pending& Request : Tokens)
-      if (!Request.Token.IsDone())
-        std::abort();
+      Require(Request.Token.IsDone(), "a token was never given back");
     DestroyChildThroughServiceBinding(Machine.Link.Handle(), gImageHandle, EFI_TCP4_PROTOCOL::ServiceBindingGuid,
                                       User.Handle);
   }

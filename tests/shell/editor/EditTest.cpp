@@ -70,6 +70,21 @@ TEST_F(Edit, FilesComeBackByteForByte) {
   }
 }
 
+// Control characters, DEL and the C1 controls among them, take a blank cell each, so that the rest of the line stays
+// in its columns and no terminal takes them for a command.
+TEST_F(Edit, ShowsControlCharactersAsBlanks) {
+  WriteFile("in.txt",
+            "\x01"
+            "a\x1B[2J\x7F\x85\x9B"
+            "b\xA0\xE9");
+  Open("in.txt");
+  EXPECT_EQ(Row(1), " a [2J   b\u00A0\u00E9");
+  Keys(Key::End + "!");
+  EXPECT_EQ(Row(1), " a [2J   b\u00A0\u00E9!");
+  EXPECT_EQ(Place(), "1,14");
+  Quit();
+}
+
 // Each case is typed into a file, saved with Ctrl-S under its own name, and read back.
 TEST_F(Edit, KeysEditTheText) {
   const std::string Save = Key::Ctrl('s') + "\n";

@@ -1,7 +1,9 @@
 // The commands that talk to the user or to a script: help, alias, cls, pause, ver and parse.
 #include <sstream>
 
+#include "lib/base/Reader.h"
 #include "lib/base/Text.h"
+#include "lib/hii/Hii.h"
 #include "tests/support/shell/CommandTest.h"
 #include "uefi/protocol/ShellDynamicCommand.h"
 
@@ -45,6 +47,28 @@ TEST_F(CommandTest, HelpChoosesPagesAndSections) {
   EXPECT_EQ(Shell("map -?"), Shell("help map"));
   EXPECT_EQ(Shell("help -?"), Shell("help help"));
   EXPECT_TRUE(Shell("help SPECIAL").contains("\n%            Used to delimit a variable or an argument"));
+}
+
+// Each set's package holds every id up to its last, so that any of its texts can be taken by number.
+TEST_F(CommandTest, EachSetPublishesEveryOneOfItsStrings) {
+  StartShell();
+  LocateHiiServices();
+  const struct {
+    EFI_GUID PackageList;
+    EFI_STRING_ID Last;
+  } Sets[] = {{"DEC5DAA4-6781-4820-9C63-A7B0E4F1DB31"_guid, 24},
+              {"F95A7CCC-4C55-4426-A7B4-DC8961950BAE"_guid, 150},
+              {"4344558D-4EF9-4725-B1E4-3376E8D6974F"_guid, 40}};
+  for (const auto& [PackageList, Last] : Sets) {
+    EFI_HII_HANDLE Found = nullptr;
+    for (const EFI_HII_HANDLE Handle : ListHiiHandles().value())
+      if (ReadAt<EFI_HII_PACKAGE_LIST_HEADER>(ExportPackageList(Handle).value())->PackageListGuid == PackageList)
+        Found = Handle;
+    ASSERT_NE(Found, nullptr) << Last;
+    for (EFI_STRING_ID Id = 1; Id <= Last; ++Id)
+      EXPECT_TRUE(LookupHiiString(Found, Id).has_value()) << Last << ": " << Id;
+    EXPECT_FALSE(LookupHiiString(Found, Last + 1).has_value()) << Last;
+  }
 }
 
 TEST_F(CommandTest, Aliases) {

@@ -64,6 +64,23 @@ TEST_F(ClockTest, AClockThatFailsIsReported) {
   const auto Working = std::exchange(gRT->GetTime, [](auto...) { return EFI_DEVICE_ERROR; });
   for (const std::string Command : {"date", "time", "timezone"})
     Expect({{Command, Command + ": UEFI function 'gRT->GetTime' returned: Device Error\n", SHELL_DEVICE_ERROR}});
+
+  // Each value of the daylight flags has its own words, and one beyond them is the clock's fault.
+  static UINT8 Daylight;
+  gRT->GetTime = [](EFI_TIME* Time, EFI_TIME_CAPABILITIES*) {
+    *Time = {.Year = 2025, .Month = 1, .Day = 1, .Hour = 1, .TimeZone = EFI_UNSPECIFIED_TIMEZONE, .Daylight = Daylight};
+    return EFI_SUCCESS;
+  };
+  const std::pair<UINT8, std::string> Flags[] = {
+      {0, " DST: Not Affected\n"},
+      {1, " DST: Affected\n"},
+      {2, " DST: Adjusted\n"},
+      {3, " DST: Affected and Adjusted\n"},
+      {7, "time: UEFI function 'gRT->GetTime' returned an incorrect value for: TheTime.Daylight (7).\n"}};
+  for (const auto& [Value, Words] : Flags) {
+    Daylight = Value;
+    Expect({{"time -d", "01:00:00 (LOCAL)" + Words}});
+  }
   gRT->GetTime = Working;
 
   const auto Setting = std::exchange(gRT->SetTime, [](auto...) { return EFI_DEVICE_ERROR; });

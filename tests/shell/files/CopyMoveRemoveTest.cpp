@@ -303,13 +303,14 @@ TEST_F(Files, CtrlCLeavesTheOldFile) {
 }
 
 TEST_F(Files, RemovesTreesAfterAsking) {
-  Fill(VolumeDirectory(), {{"d/.hidden", ""}, {"e/", ""}, {"ro", ""}, {"z", ""}});
+  Fill(VolumeDirectory(), {{"d/.hidden", ""}, {"e/", ""}, {"q/x", ""}, {"ro", ""}, {"z", ""}});
   EXPECT_EQ(StatusOfLine("rm d", "n"), SHELL_ABORTED);
   EXPECT_EQ(Shell("rm d e", "y"),
             "Remove Subtree 'FS0:\\d' [y/n]?y\nDeleting 'FS0:\\d\\.hidden'\nDelete successful.\n"
             "Deleting 'FS0:\\d'\nDelete successful.\nDeleting 'FS0:\\e'\nDelete successful.\n");
   Shell("attrib +r ro");
-  EXPECT_EQ(StatusOfLine("del -q ro z"), SHELL_ACCESS_DENIED);
+  EXPECT_EQ(Shell("del -q ro q z"), "rm: 'FS0:\\ro' is read-only\n");
+  EXPECT_EQ(LastError(), SHELL_ACCESS_DENIED);
   EXPECT_EQ(OnFirst(), (Tree{{"ro", ""}}));
 }
 

@@ -89,8 +89,24 @@ TEST_F(Listing, TouchedTimesAreShownInTheClocksZone) {
       Entry.Info->ModificationTime.TimeZone = 0;
     return Status;
   });
-  SetClock({.Year = 2025, .Month = 1, .Day = 1, .TimeZone = 60});
-  EXPECT_TRUE(Shell("ls d\\f").contains("02/29/2024  23:05"));
+  // The clock's zone is an hour behind, or ahead, of the file's; the carry runs into the day, month and year.
+  const struct {
+    EFI_TIME Stamped;
+    INT16 ClockZone;
+    const char* Shown;
+  } Cases[] = {
+      {{.Year = 2024, .Month = 3, .Day = 1, .Minute = 5}, 60, "02/29/2024  23:05"},
+      {{.Year = 2023, .Month = 3, .Day = 1, .Minute = 5}, 60, "02/28/2023  23:05"},
+      {{.Year = 2024, .Month = 1, .Day = 1, .Minute = 5}, 60, "12/31/2023  23:05"},
+      {{.Year = 2024, .Month = 12, .Day = 31, .Hour = 23, .Minute = 30}, -60, "01/01/2025  00:30"},
+      {{.Year = 2024, .Month = 4, .Day = 30, .Hour = 22}, -150, "05/01/2024  00:30"},
+  };
+  for (const auto& [Stamped, ClockZone, Shown] : Cases) {
+    SetClock(Stamped);
+    Shell("touch d\\f");
+    SetClock({.Year = 2025, .Month = 6, .Day = 1, .TimeZone = ClockZone});
+    EXPECT_TRUE(Shell("ls d\\f").contains(Shown)) << Shown;
+  }
   EXPECT_EQ(Shell("touch none"), "touch: Invalid argument - 'none'\n");
 }
 
@@ -130,6 +146,21 @@ TEST_F(Listing, TypeShowsOnlyWhatIsPrintable) {
     Shell("type f "s + Option + " > out");
     EXPECT_EQ(ReadFile("out"), UnicodeFile(Shown + "\r\n"));
   }
+  // Each read fails in turn: first those that find the file, then its own.
+  NthFailure& Reads = AttachVolume().Faults.Read;
+  bool FailedWhileTyping = false;
+  for (UINTN Nth = 1;; ++Nth) {
+    Reads = Nth;
+    const std::string Said = Shell("type f");
+    const bool Struck = !Reads.Pending();
+    Reads = 0;
+    if (!Struck)
+      break;
+    FailedWhileTyping |= LastError() == SHELL_INVALID_PARAMETER;
+    EXPECT_TRUE(LastError() == SHELL_NOT_FOUND || Said.ends_with("\ntype: Operation was not successful on 'f'\n"))
+        << Said;
+  }
+  EXPECT_TRUE(FailedWhileTyping);
   MakeDirectory("d");
   EXPECT_EQ(Shell("cat d f"), "type: 'd' is a directory\n");
   EXPECT_EQ(Shell("type none"), "type: Cannot open file - 'none'\n");

@@ -100,14 +100,6 @@ TEST_F(CommandLine, ForgetsADirectoryThatHasGone) {
 TEST_F(CommandLine, SurvivesEveryFailedAllocation) {
   WriteFile("s.nsh", "@echo %1 >v out\necho %out% >> log\n");
   Set(u"x", u"1");
-  for (UINT64 Nth = 1;; ++Nth) {
-    const UINT64 Before = AllocationCount();
-    FailAllocation(Nth);
-    Type("echo %x% |a s a 2> err\n");
-    FailAllocation(0);
-    if (AllocationCount() - Before < Nth)
-      break;
-    ASSERT_TRUE(IsRunning()) << Nth;
-  }
+  TypeWithEachAllocationFailing("echo %x% |a s a 2> err\n");
   EXPECT_EQ(Shell("args still here"), "[still][here]\n");
 }

@@ -6,7 +6,6 @@ using namespace std::string_literals;
 
 namespace {
 
-constexpr EFI_GUID kVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
 constexpr EFI_GUID kAliases = "0053D9D6-2659-4599-A26B-EF4536E631A9"_guid;
 
 std::string Narrow(const CHAR16* Text) { return Text != nullptr ? ToUtf8(Text) : "(none)"; }
@@ -64,7 +63,7 @@ TEST_F(Environment, KeepsTheEarlierValueWhenAWriteFails) {
 
 TEST_F(Environment, FindsAndThenListsWhatAnotherProgramStored) {
   const auto& Protocol = ShellProtocol();
-  ASSERT_SUCCESS(WriteVariable(u"other", kVariables, kVariableBs, BytesOfElements(u"12"s).first(3)));
+  ASSERT_SUCCESS(WriteVariable(u"other", kShellVariables, kVariableBs, BytesOfElements(u"12"s).first(3)));
   EXPECT_EQ(Protocol.GetEnv(u"OTHER"), nullptr);
   EXPECT_EQ(Narrow(Protocol.GetEnv(u"other")), "1");
 

@@ -84,9 +84,8 @@ TEST_F(Startup, PrefersTheScriptBesideItsImage) {
 }
 
 TEST_F(Startup, ShellOptCountsUnlessThereAreLoadOptions) {
-  constexpr EFI_GUID kVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
   constexpr TextView kUnterminated = u"-nomap -noversion -exit args stored";
-  ASSERT_SUCCESS(WriteVariable(u"ShellOpt", kVariables, kVariableBs, BytesOfElements(kUnterminated)));
+  ASSERT_SUCCESS(WriteVariable(u"ShellOpt", kShellVariables, kVariableBs, BytesOfElements(kUnterminated)));
   EXPECT_EQ(Launch(u""), "[stored]\n");
   EXPECT_EQ(Launch(u"-nomap -noversion args given"), "[given]\n");
 }

@@ -116,15 +116,7 @@ TEST_F(Ifconfig, NamesChooseAmongInterfaces) {
 
 TEST_F(Ifconfig, SurvivesEveryFailedAllocation) {
   Shell("echo -off");
-  for (UINT64 Nth = 1;; ++Nth) {
-    const UINT64 Before = AllocationCount();
-    FailAllocation(Nth);
-    Type("ifconfig -s eth0 static 10.0.0.2 255.255.255.0 10.0.0.1 dns 10.0.0.53\nifconfig -l\n");
-    FailAllocation(0);
-    if (AllocationCount() - Before < Nth)
-      break;
-    ASSERT_TRUE(IsRunning()) << Nth;
-  }
+  TypeWithEachAllocationFailing("ifconfig -s eth0 static 10.0.0.2 255.255.255.0 10.0.0.1 dns 10.0.0.53\nifconfig -l\n");
   EXPECT_TRUE(Shell("ifconfig -l eth0").contains("ipv4 address : 10.0.0.2\n"));
 }
 

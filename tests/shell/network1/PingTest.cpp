@@ -128,15 +128,7 @@ TEST_F(Ping, TheUserNetworkOutlastsFragmentedRequests) {
 TEST_F(Ping, SurvivesEveryFailedAllocation) {
   SetAddress();
   Shell("echo -off");
-  for (UINT64 Nth = 1;; ++Nth) {
-    const UINT64 Before = AllocationCount();
-    FailAllocation(Nth);
-    Type("ping -n 2 -l 100 10.0.0.1\n");
-    FailAllocation(0);
-    if (AllocationCount() - Before < Nth)
-      break;
-    ASSERT_TRUE(IsRunning()) << Nth;
-  }
+  TypeWithEachAllocationFailing("ping -n 2 -l 100 10.0.0.1\n");
   EXPECT_TRUE(Shell("ping -n 1 10.0.0.1").contains("1 received"));
 }
 

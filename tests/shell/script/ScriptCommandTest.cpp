@@ -85,6 +85,9 @@ TEST_F(ScriptCommands, FunctionsLookAtNumbersFilesAndProfiles) {
       {"exist tool.efi", false},
       {"available(tool.efi)", true},
       {"available(dir)", false},
+      {"profile(Driver1)", true},
+      {"profile(driver1)", false},
+      {"profile(Drive)", false},
       {"profile(Nothing)", false},
       {"profile()", false},
   });
@@ -212,6 +215,11 @@ TEST_F(ScriptCommands, ExitEndsTheScriptOrTheShell) {
   EXPECT_EQ(Shell("exit abc"), "exit: Invalid argument - 'abc'\n");
   EXPECT_EQ(LastError(), SHELL_INVALID_PARAMETER);
   Shell("exit /B 0x8000000000000008");
+  EXPECT_EQ(ExitStatus(), EFI_WRITE_PROTECTED);
+}
+
+TEST_F(ScriptCommands, ExitWithoutItsSwitchEndsTheShellFromAScript) {
+  EXPECT_EQ(Script("echo in\nexit 0x8000000000000008\necho never"), "in\n");
   EXPECT_EQ(ExitStatus(), EFI_WRITE_PROTECTED);
 }
 

@@ -127,10 +127,12 @@ std::vector<TestDatagram> TakeDatagrams(Wire& Cable) {
   return Datagrams;
 }
 
-EFI_HANDLE StartNetherd(TestMachine& Firmware) {
+EFI_HANDLE StartNetherd(TestMachine& Firmware, std::initializer_list<std::string_view> Above) {
   Firmware.StartDriver("HiiServices");
   Firmware.StartDriver("Network");
   const EFI_HANDLE Image = Firmware.StartDriver("Netherd");
+  for (const std::string_view Driver : Above)
+    Firmware.StartDriver(Driver);
   const Vector<EFI_HANDLE> Adapters = LocateHandles(EFI_SIMPLE_NETWORK_PROTOCOL::Guid).value();
   for (const EFI_HANDLE Adapter : Adapters)
     gBS->ConnectController(Adapter, nullptr, nullptr, TRUE);

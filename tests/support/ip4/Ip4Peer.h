@@ -52,8 +52,8 @@ void AnswerArp(Wire& Cable);
 // The IPv4 frames among those sent since the last call.
 std::vector<TestDatagram> TakeDatagrams(Wire& Cable);
 
-// Starts Netherd and what it needs, connects all, and returns its image.
-EFI_HANDLE StartNetherd(TestMachine& Firmware);
+// Starts Netherd and what it needs, then the drivers named in Above, connects all, and returns Netherd's image.
+EFI_HANDLE StartNetherd(TestMachine& Firmware, std::initializer_list<std::string_view> Above = {});
 
 EFI_STATUS SetConfigItem(EFI_HANDLE Controller, EFI_IP4_CONFIG2_DATA_TYPE Type, const std::vector<UINT32>& Addresses);
 EFI_STATUS SetConfigPolicy(EFI_HANDLE Controller, UINT32 Policy);

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/host/Descriptor.h"
 #include "platform/host/devices/console/Screen.h"
-#include "platform/host/devices/storage/Descriptor.h"
 
 class PseudoTerminal {
  public:

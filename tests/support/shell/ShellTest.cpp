@@ -7,12 +7,6 @@
 #include "platform/host/BuildDirectory.h"
 #include "uefi/protocol/HiiDatabase.h"
 
-namespace {
-
-constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
-
-}  // namespace
-
 void ShellTest::TearDown() {
   if (IsRunning() && IsAtPrompt()) {
     FailAllocation(0);
@@ -64,6 +58,18 @@ std::string ShellTest::Shell(std::string_view Line, std::string_view Answers) {
 std::string ShellTest::Answer(std::string_view Keys) {
   Type(Keys);
   return TakeOutput();
+}
+
+void ShellTest::TypeWithEachAllocationFailing(std::string_view Keys) {
+  for (UINT64 Nth = 1;; ++Nth) {
+    const UINT64 Before = AllocationCount();
+    FailAllocation(Nth);
+    Type(Keys);
+    FailAllocation(0);
+    if (AllocationCount() - Before < Nth)
+      return;
+    ASSERT_TRUE(IsRunning()) << Nth;
+  }
 }
 
 std::string ShellTest::Script(std::string_view Lines, std::string_view Arguments) {

@@ -17,6 +17,10 @@
 class ShellTest : public MachineTest {
  protected:
   using MachineTest::MachineTest;
+
+  // The vendor of the Shell's variables, as its users' tools know it.
+  static constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
+
   void TearDown() override;
 
   // The services, the volume and the Shell, without banner or start-up script, and with FS0: as the current directory.
@@ -30,6 +34,10 @@ class ShellTest : public MachineTest {
   std::string Shell(std::string_view Line, std::string_view Answers = {});
   std::string Answer(std::string_view Keys);
   bool IsAtPrompt();
+
+  // Types Keys again and again, with the first of their allocations failing, then the second, and so on until they make
+  // fewer than that. The Shell must still be running after each.
+  void TypeWithEachAllocationFailing(std::string_view Keys);
 
   // Runs Lines as "script.nsh" with echo off, and returns what it printed.
   std::string Script(std::string_view Lines, std::string_view Arguments = {});

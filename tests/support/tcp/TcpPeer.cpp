@@ -71,14 +71,7 @@ TestSegment TestSegment::FromDatagram(const TestDatagram& Datagram) {
           .Payload = Octets(Bytes.begin() + Length, Bytes.end())};
 }
 
-void StartTransport(TestMachine& Machine) {
-  Machine.StartDriver("HiiServices");
-  Machine.StartDriver("Network");
-  Machine.StartDriver("Netherd");
-  Machine.StartDriver("Transport");
-  for (const EFI_HANDLE Adapter : LocateHandles(EFI_SIMPLE_NETWORK_PROTOCOL::Guid).value())
-    gBS->ConnectController(Adapter, nullptr, nullptr, TRUE);
-}
+void StartTransport(TestMachine& Machine) { StartNetherd(Machine, {"Transport"}); }
 
 TcpUser::TcpUser(TestMachine& Machine, EFI_HANDLE Controller)
     : Handle(CreateChildThroughServiceBinding(Controller, gImageHandle, EFI_TCP4_PROTOCOL::ServiceBindingGuid).value()),

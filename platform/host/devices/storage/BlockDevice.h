@@ -1,7 +1,7 @@
 // The block I/O protocol on a file of the host.
 #pragma once
 
-#include "platform/host/devices/storage/Descriptor.h"
+#include "platform/host/Descriptor.h"
 #include "platform/host/devices/storage/Faults.h"
 #include "uefi/protocol/BlockIo.h"
 

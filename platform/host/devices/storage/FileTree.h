@@ -9,7 +9,7 @@
 #include <set>
 #include <vector>
 
-#include "platform/host/devices/storage/Descriptor.h"
+#include "platform/host/Descriptor.h"
 
 // A file or directory in use. All the handles on it share one, so that each sees what the others do.
 struct FileNode {

@@ -1,5 +1,7 @@
-// The table of the Debug1 set: its strings and its commands.
+// The table of the Debug1 set: its strings and its commands, and the GUID option that two of them take.
 #include "shell/commands/debug1/Debug1.h"
+
+#include "lib/base/Parse.h"
 #include "shell/commands/debug1/Comp.h"
 #include "shell/commands/debug1/Compression.h"
 #include "shell/commands/debug1/Dmpstore.h"
@@ -63,6 +65,17 @@ constexpr std::initializer_list<CommandRow> kCommands = {
 constexpr BuiltinAliasEntry kAliases[] = {{u"mem", u"dmem"}};
 
 }  // namespace
+
+Result<std::optional<EFI_GUID>> GuidOption(const Invocation& Call) {
+  constexpr UINTN kGuidTextLength = 36;
+  const CHAR16* const Typed = TRY(Call.CheckedValue(u"-guid"));
+  if (Typed == nullptr)
+    return std::optional<EFI_GUID>();
+  const Result<EFI_GUID> Vendor = PlatStrToGuid(BoundedView(Typed));
+  if (!Vendor || BoundedView(Typed).size() != kGuidTextLength)
+    return Call.InvalidArgument(Typed);
+  return std::optional(*Vendor);
+}
 
 constinit CommandSet Debug1{
     .PackageListGuid = "25F200AA-D3CB-470A-BF51-E7D162D22E6F"_guid,

@@ -6,6 +6,10 @@
 
 extern CommandSet Debug1;
 
+// The value of "-guid": a GUID in registry form, its 36 characters and nothing after them. Nothing when the option is
+// not given; a value that is no GUID is named as an invalid argument.
+Result<std::optional<EFI_GUID>> GuidOption(const Invocation& Call);
+
 struct Debug1Messages : StringTable {
   EFI_STRING_ID UnknownFlag = Add(522, u"%H%s%N: Unknown flag - '%H%s%N'\r\n");
   EFI_STRING_ID BadValue = Add(523, u"%H%s%N: Bad value - '%H%s%N' for flag - '%H%s%N'\r\n");

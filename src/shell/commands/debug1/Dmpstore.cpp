@@ -2,7 +2,6 @@
 // and sets variables from a file only once every record of the file has been checked.
 #include "shell/commands/debug1/Dmpstore.h"
 
-#include "lib/base/Parse.h"
 #include "lib/base/Variable.h"
 #include "lib/hii/Hii.h"
 #include "shell/core/Paths.h"
@@ -23,7 +22,6 @@ static_assert(sizeof(SavedVariableHeader) == 8);
 constexpr UINTN kRecordFrame = sizeof(SavedVariableHeader) + sizeof(EFI_GUID) + 2 * sizeof(UINT32);
 static_assert(kRecordFrame == 32);
 
-constexpr UINTN kGuidTextLength = 36;
 constexpr UINTN kDumpIndent = 2;
 
 struct NamedVariable {
@@ -313,12 +311,8 @@ Result<Selection> ReadSelection(const Invocation& Call) {
   Selection Wanted{.Pattern = Call[1], .Vendor = EFI_GLOBAL_VARIABLE};
   if (Call.Has(u"-all"))
     Wanted.Vendor.reset();
-  if (const CHAR16* const Typed = TRY(Call.CheckedValue(u"-guid"))) {
-    const Result<EFI_GUID> Vendor = PlatStrToGuid(BoundedView(Typed));
-    if (!Vendor || BoundedView(Typed).size() != kGuidTextLength)
-      return Call.InvalidArgument(Typed);
+  if (const std::optional<EFI_GUID> Vendor = TRY(GuidOption(Call)))
     Wanted.Vendor = *Vendor;
-  }
   return Wanted;
 }
 

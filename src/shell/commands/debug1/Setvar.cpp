@@ -8,7 +8,6 @@
 namespace {
 
 constexpr UINTN kMostNumberDigits = 16;
-constexpr UINTN kGuidTextLength = 36;
 
 bool IsHexDigits(TextView Digits) { return std::ranges::all_of(Digits, IsHexDigitChar); }
 
@@ -72,16 +71,6 @@ EFI_STATUS ParseSetvarItem(const Invocation& Call, const CHAR16* Word, Buffer& D
   return Status == EFI_INVALID_PARAMETER ? Call.InvalidArgument(Word) : Status;
 }
 
-Result<EFI_GUID> ReadVendor(const Invocation& Call) {
-  const CHAR16* const Typed = TRY(Call.CheckedValue(u"-guid"));
-  if (Typed == nullptr)
-    return EFI_GLOBAL_VARIABLE;
-  const Result<EFI_GUID> Vendor = PlatStrToGuid(BoundedView(Typed));
-  if (!Vendor || BoundedView(Typed).size() != kGuidTextLength)
-    return Call.InvalidArgument(Typed);
-  return *Vendor;
-}
-
 SHELL_STATUS ShowVariable(const Invocation& Call, const CHAR16* Name, const EFI_GUID& Vendor) {
   const Result<Buffer> Data = PlatVariableReadAlloc(Name, Vendor);
   if (!Data)
@@ -134,7 +123,7 @@ SHELL_STATUS CmdSetvar(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   if (Call.Count() == 0)
     return Call.TooFew();
 
-  const EFI_GUID Vendor = TRY(ReadVendor(Call));
+  const EFI_GUID Vendor = TRY(GuidOption(Call)).value_or(EFI_GLOBAL_VARIABLE);
   const CHAR16* const Name = Call[1];
   return Call.Count() == 1 ? ShowVariable(Call, Name, Vendor) : WriteItems(Call, Name, Vendor);
 }

@@ -14,7 +14,6 @@ namespace {
 constexpr UINTN kLineNumberLimit = 6;
 constexpr UINTN kSearchLimit = 40;
 constexpr UINTN kFileNameLimit = 100;
-constexpr UINTN kLongestSavePrompt = 50;
 constexpr CHAR16 kLeaveHelp = 0x17;  // Ctrl-W
 constexpr INT32 kBackgroundBits = 0x70;
 
@@ -96,13 +95,6 @@ Result<bool> SaveFirst() {
     case u'N': return true;
     default: return false;
   }
-}
-
-Text SavePrompt() {
-  Text Prompt = Format(u"File to Save: [%s]", gTextBuffer.FileName);
-  if (Prompt.size() >= kLongestSavePrompt)
-    Prompt.Truncate(kLongestSavePrompt - 4).Append(u"...]");
-  return Prompt;
 }
 
 Result<bool> Refuse(TextView Message) {
@@ -228,7 +220,7 @@ EFI_STATUS RunFileType() {
 }
 
 EFI_STATUS RunSaveFile() {
-  const auto Answer = TRY(Ask(TRY(SavePrompt()), kFileNameLimit));
+  const auto Answer = TRY(Ask(TRY(SaveQuestion(gTextBuffer.FileName)), kFileNameLimit));
   if (!Answer)
     return EFI_SUCCESS;
   const Text Name = TRY(Text(Answer->empty() ? gTextBuffer.FileName.View() : Answer->View()));

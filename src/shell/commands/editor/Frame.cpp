@@ -14,14 +14,20 @@ constexpr UINTN kForegroundBits = 0x0F;
 constexpr UINTN kBackgroundBits = 0x07;
 constexpr UINTN kBackgroundShift = 4;
 
-// The console takes a terminated string, so long text goes in pieces. A control character in a file would move the
-// cursor, so it shows as a blank.
+// A control character in a file would move the cursor or be taken by a terminal as the start of a command, and a
+// console that leaves it out would shift the rest of the row, so it shows as a blank: C0, DEL and C1 alike.
+constexpr CHAR16 ShownCharacter(CHAR16 Character) {
+  constexpr CHAR16 kDelete = 0x7F, kLastC1 = 0x9F;
+  return Character < u' ' || (Character >= kDelete && Character <= kLastC1) ? u' ' : Character;
+}
+
+// The console takes a terminated string, so long text goes in pieces.
 void Write(TextView Shown) {
   constexpr UINTN kPiece = 199;
   CHAR16 Piece[kPiece + 1];
   while (!Shown.empty()) {
     const UINTN Length = std::min(Shown.size(), kPiece);
-    std::ranges::transform(Shown.substr(0, Length), Piece, [](CHAR16 Character) { return std::max(Character, u' '); });
+    std::ranges::transform(Shown.substr(0, Length), Piece, ShownCharacter);
     Piece[Length] = u'\0';
     gST->ConOut->OutputString(gST->ConOut, Piece);
     Shown.remove_prefix(Length);

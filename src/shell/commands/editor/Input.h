@@ -19,7 +19,6 @@ class EditorPointer {
 
   // The pointer of the console's input device, or else the first in the system; finding none is no error.
   void Locate();
-  void Forget() { mPointer = nullptr; }
   bool InUse() const { return mPointer != nullptr; }
   EFI_EVENT Event() const;
 

@@ -116,6 +116,15 @@ Result<Text> AskForText(TextView Question, UINTN Limit, const FrameSize& Size) {
   return Checked(Text(PromptAnswer()));
 }
 
+Result<Text> SaveQuestion(TextView Name) {
+  constexpr UINTN kLongestQuestion = 50;
+  constexpr TextView kCut = u"...]";
+  Text Question = Format(u"File to Save: [%s]", Name);
+  if (Question.size() >= kLongestQuestion)
+    Question.Truncate(kLongestQuestion - kCut.size()).Append(kCut);
+  return Checked(std::move(Question));
+}
+
 Result<CHAR16> AskForLetter(TextView Question, TextView Letters, const FrameSize& Size) {
   for (;;) {
     const Text Answer = TRY(AskForText(Question, 1, Size));

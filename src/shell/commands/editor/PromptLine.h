@@ -19,6 +19,9 @@ void DrawPromptLine(const FrameSize& Size);
 // Sets the question and the limit and asks it.
 Result<Text> AskForText(TextView Question, UINTN Limit, const FrameSize& Size);
 
+// "File to Save: [NAME]", cut to 50 characters with "...]" at its end when the name is long.
+Result<Text> SaveQuestion(TextView Name);
+
 // Asks until one of Letters is typed, in either case, and gives it in upper case. Other keys are ignored, and Esc is
 // EFI_NOT_READY.
 Result<CHAR16> AskForLetter(TextView Question, TextView Letters, const FrameSize& Size);

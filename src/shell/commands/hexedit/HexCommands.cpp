@@ -12,7 +12,6 @@ constexpr UINTN kOffsetLimit = 8;
 constexpr UINTN kNameLimit = 100;
 constexpr UINTN kBlockNumberLimit = 16;
 constexpr UINTN kBlockCountLimit = 8;
-constexpr UINTN kShownNameLength = 50;
 constexpr CHAR16 kLeaveHelp = 23;  // Ctrl-W
 constexpr UINTN kBackgroundBits = 0x70;
 
@@ -140,10 +139,7 @@ EFI_STATUS MainHexEditor::RunSaveBuffer() {
   }
 
   const Text& Own = mBuffer.File().Name;
-  Text Question = TRY(Format(u"File to Save: [%s]", Own));
-  if (Question.size() >= kShownNameLength)
-    TRY(Question.Truncate(kShownNameLength - 4).Append(u"...]"));
-  Result<Text> Answer = AskForText(Question, kNameLimit, mSize);
+  Result<Text> Answer = AskForText(TRY(SaveQuestion(Own)), kNameLimit, mSize);
   if (!Answer)
     return Answer.error() == EFI_NOT_READY ? EFI_SUCCESS : Answer.error();
   Text Name = *std::move(Answer);

@@ -68,9 +68,7 @@ EFI_STATUS AddItem(ForLoopInfo& Loop, const CHAR16* Word) {
       return EFI_SUCCESS;
     }
   }
-  if (Item.size() >= 2 && Item.starts_with(u'"') && Item.ends_with(u'"'))
-    Item = Item.substr(1, Item.size() - 2);
-  return Loop.Items.Append(TRY(Text(Item)));
+  return Loop.Items.Append(TRY(Text(WithoutEnclosingQuotes(Item))));
 }
 
 std::optional<INT64> ParseLoopBound(TextView Bound) {

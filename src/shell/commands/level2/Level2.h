@@ -21,6 +21,8 @@ struct Level2Messages : StringTable {
   EFI_STRING_ID ParametersConflict = Add(13, u"%H%s%N: Parameters conflict.\r\n");
   EFI_STRING_ID FlagsConflict = Add(14, u"%H%s%N: Flags conflict with - '%H%s%N' and '%H%s%N'\r\n");
   EFI_STRING_ID CannotOpen = Add(15, u"%H%s%N: Cannot open file - '%H%s%N'\r\n");
+  // Lists close in their owners' destructors, so this is never printed; it keeps the package whole.
+  EFI_STRING_ID CannotClose = Add(16, u"%H%s%N: Cannot close file - '%H%s%N'\r\n");
   EFI_STRING_ID AccessError = Add(17, u"%H%s%N: File access error - '%H%s%N'\r\n");
   EFI_STRING_ID FileNotFound = Add(18, u"%H%s%N: File not found - '%H%s%N'\r\n");
   EFI_STRING_ID NewLine = Add(19, u"\r\n");

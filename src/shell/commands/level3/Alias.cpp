@@ -22,11 +22,6 @@ SHELL_STATUS ShowOneAlias(const Invocation& Call, const CHAR16* Alias) {
   return SHELL_SUCCESS;
 }
 
-TextView WithoutEnclosingQuotes(TextView Command) {
-  const bool Enclosed = Command.size() > 1 && Command.starts_with(u'"') && Command.ends_with(u'"');
-  return Enclosed ? Command.substr(1, Command.size() - 2) : Command;
-}
-
 }  // namespace
 
 SHELL_STATUS CmdAlias(EFI_HANDLE, EFI_SYSTEM_TABLE*) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "lib/base/DevicePathText.h"
+#include "tests/support/Hex.h"
 #include "tests/support/MachineTest.h"
 
 namespace {
@@ -26,7 +27,6 @@ std::vector<UINT8> Bytes(std::string_view Hex) {
   return Result;
 }
 
-std::vector<UINT8> Copy(ConstByteSpan Span) { return {Span.begin(), Span.end()}; }
 Result<DevicePath> Parse(std::string_view Typed) {
   return PlatDevicePathFromText(std::u16string(Typed.begin(), Typed.end()));
 }
@@ -97,7 +97,7 @@ TEST_F(DevicePaths, NodesAndTheirTextStandForEachOther) {
     const auto Parsed = Parse(Text);
     ASSERT_TRUE(View && Parsed) << Text;
     EXPECT_EQ(Show(*View), Text);
-    EXPECT_EQ(Copy(Parsed->Bytes()), Expected) << Text;
+    EXPECT_EQ(ToVector(Parsed->Bytes()), Expected) << Text;
   }
 }
 

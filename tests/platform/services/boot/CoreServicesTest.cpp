@@ -11,18 +11,10 @@
 
 namespace {
 
-class CoreServices : public MachineTest {
- protected:
-  EFI_HANDLE StartFromVolume() {
-    EFI_HANDLE Image = nullptr;
-    EXPECT_EQ(Firmware().Load("CoreServices", Image), EFI_SUCCESS);
-    EXPECT_EQ(gBS->StartImage(Image, nullptr, nullptr), EFI_SUCCESS);
-    return Image;
-  }
-};
+using CoreServices = MachineTest;
 
 TEST_F(CoreServices, ComeFromTheVolumeAndTakeTheirTablesAwayAgain) {
-  EFI_HANDLE Image = StartFromVolume();
+  EFI_HANDLE Image = StartDriver("CoreServices");
   const auto* Loaded = HandleProtocol<EFI_LOADED_IMAGE_PROTOCOL>(Image).value();
   EXPECT_TRUE(HasProtocol(Loaded->DeviceHandle, EFI_FIRMWARE_VOLUME2_PROTOCOL::Guid));
   EXPECT_TRUE(DevicePathView(Loaded->FilePath).First().Is<MEDIA_FW_VOL_FILEPATH_DEVICE_PATH>());
@@ -38,7 +30,7 @@ TEST_F(CoreServices, ComeFromTheVolumeAndTakeTheirTablesAwayAgain) {
 }
 
 TEST_F(CoreServices, DevicePathProtocolsWorkTogether) {
-  StartFromVolume();
+  StartDriver("CoreServices");
   const auto* Utilities = LocateProtocol<EFI_DEVICE_PATH_UTILITIES_PROTOCOL>().value();
   const auto* FromText = LocateProtocol<EFI_DEVICE_PATH_FROM_TEXT_PROTOCOL>().value();
   const auto* ToText = LocateProtocol<EFI_DEVICE_PATH_TO_TEXT_PROTOCOL>().value();

@@ -516,7 +516,7 @@ TEST_F(FormBrowser, SurvivesThePoolRunningOutAtAnyPoint) {
     Form.Leave();
     FailAllocation(Nth);
     Work();
-    FailAllocation(0, 0);
+    FailAllocation(0);
     if (IsRunning())
       Type("d");  // in case the saving failed
     EXPECT_EQ(Stored.Colour, 1U) << Nth;

@@ -200,7 +200,7 @@ TEST_P(ManagedNetwork, StoppingTakesEveryLayerWithItAndAFailedStartLeavesNothing
     const UINT64 Before = AllocationCount();
     FailAllocation(Nth);
     gBS->ConnectController(mWire->Handle(), nullptr, nullptr, TRUE);
-    FailAllocation(1, 0);
+    FailAllocation(0);
     Made = AllocationCount() - Before;
     ASSERT_SUCCESS(gBS->DisconnectController(mWire->Handle(), nullptr, nullptr)) << Nth;
     ASSERT_EQ(InUse(), Idle) << Nth;

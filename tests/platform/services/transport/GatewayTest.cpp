@@ -5,6 +5,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/host/Descriptor.h"
 #include "tests/support/tcp/TcpPeer.h"
 
 namespace {
@@ -16,52 +17,46 @@ constexpr UINT32 kGateway = Ip4(10, 0, 2, 2);  // libslirp leads it to this host
 class LoopbackPeer {
  public:
   LoopbackPeer() {
-    mListener = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
     sockaddr_in Address{.sin_family = AF_INET, .sin_port = 0, .sin_addr = {htonl(INADDR_LOOPBACK)}};
     socklen_t Size = sizeof(Address);
-    if (bind(mListener, reinterpret_cast<sockaddr*>(&Address), Size) != 0 || listen(mListener, 1) != 0 ||
-        getsockname(mListener, reinterpret_cast<sockaddr*>(&Address), &Size) != 0)
+    if (bind(mListener.Get(), reinterpret_cast<sockaddr*>(&Address), Size) != 0 || listen(mListener.Get(), 1) != 0 ||
+        getsockname(mListener.Get(), reinterpret_cast<sockaddr*>(&Address), &Size) != 0)
       throw std::runtime_error("cannot listen on the loopback");
     Port = ntohs(Address.sin_port);
-  }
-  ~LoopbackPeer() {
-    if (mConnection >= 0)
-      close(mConnection);
-    close(mListener);
   }
 
   // Takes what has come, and sends what waits; with Echo what came is sent back.
   void Pump() {
-    if (mConnection < 0)
-      mConnection = accept4(mListener, nullptr, nullptr, SOCK_NONBLOCK);
-    if (mConnection < 0)
+    if (!mConnection)
+      mConnection = Descriptor(accept4(mListener.Get(), nullptr, nullptr, SOCK_NONBLOCK));
+    if (!mConnection)
       return;
     UINT8 Room[65536];
-    for (ssize_t Got; !SawEnd && (Got = read(mConnection, Room, sizeof(Room))) >= 0;) {
+    for (ssize_t Got; !SawEnd && (Got = read(mConnection.Get(), Room, sizeof(Room))) >= 0;) {
       SawEnd = Got == 0;
       Received.insert(Received.end(), Room, Room + Got);
       if (Echo)
         Pending.insert(Pending.end(), Room, Room + Got);
     }
     if (SawEnd && CloseAtEnd) {
-      close(std::exchange(mConnection, -1));
+      mConnection = Descriptor();
       return;
     }
     while (!Pending.empty()) {
-      const ssize_t Put = write(mConnection, Pending.data(), Pending.size());
+      const ssize_t Put = write(mConnection.Get(), Pending.data(), Pending.size());
       if (Put <= 0)
         break;
       Pending.erase(Pending.begin(), Pending.begin() + Put);
     }
   }
 
-  bool IsConnected() const { return mConnection >= 0; }
-  void Shut() { shutdown(mConnection, SHUT_WR); }
+  bool IsConnected() const { return static_cast<bool>(mConnection); }
+  void Shut() { shutdown(mConnection.Get(), SHUT_WR); }
   // Closes with a reset.
   void Reset() {
     const linger Abort{.l_onoff = 1, .l_linger = 0};
-    setsockopt(mConnection, SOL_SOCKET, SO_LINGER, &Abort, sizeof(Abort));
-    close(std::exchange(mConnection, -1));
+    setsockopt(mConnection.Get(), SOL_SOCKET, SO_LINGER, &Abort, sizeof(Abort));
+    mConnection = Descriptor();
   }
 
   UINT16 Port = 0;
@@ -72,8 +67,8 @@ class LoopbackPeer {
   Octets Pending;
 
  private:
-  int mListener = -1;
-  int mConnection = -1;
+  Descriptor mListener{socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0)};
+  Descriptor mConnection;
 };
 
 class TcpThroughGateway : public MachineTest {

@@ -1,5 +1,5 @@
 // Whole transfers to and from a file of the host.
-#include "platform/host/devices/storage/Descriptor.h"
+#include "platform/host/Descriptor.h"
 
 #include <cerrno>
 
