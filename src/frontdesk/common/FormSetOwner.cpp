@@ -14,8 +14,7 @@ EFI_STATUS FormSetOwner::Publish(ConstByteSpan Forms, ConstByteSpan Strings) {
   const auto Twin = LocateDevicePath(EFI_HII_CONFIG_ACCESS_PROTOCOL::Guid, mPath.Raw());
   if (Twin && Twin->Rest.empty())
     return EFI_ALREADY_STARTED;
-  mInstalledPath = TRY(InstalledProtocol::Install<EFI_DEVICE_PATH_PROTOCOL>(nullptr, mPath.Raw()));
-  mInstalledAccess = TRY(InstalledProtocol::Install<EFI_HII_CONFIG_ACCESS_PROTOCOL>(DriverHandle(), this));
+  TRY(mHandle.Create({}, mPath.Vendor.Guid, this));
   mPackages = TRY(PublishPackageList(mFormSet, DriverHandle(), {Forms, Strings}));
   return EFI_SUCCESS;
 }

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "lib/base/DevicePath.h"
-#include "lib/base/Protocol.h"
+#include "lib/hii/FormHandle.h"
 #include "lib/hii/Hii.h"
 #include "lib/hii/OpcodeStream.h"
 #include "uefi/protocol/HiiConfigAccess.h"
@@ -28,7 +28,7 @@ class FormSetOwner : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
   // EFI_ALREADY_STARTED when another Frontdesk is running, since the browser could not tell the two apart.
   EFI_STATUS Publish(ConstByteSpan Forms, ConstByteSpan Strings);
 
-  EFI_HANDLE DriverHandle() const { return mInstalledPath.Handle(); }
+  EFI_HANDLE DriverHandle() const { return mHandle.Get(); }
   const PublishedPackageList& Packages() const { return mPackages; }
 
   // Page begins with the label after which it goes.
@@ -49,7 +49,6 @@ class FormSetOwner : public EFI_HII_CONFIG_ACCESS_PROTOCOL, Pinned {
 
   const EFI_GUID mFormSet;
   const VendorDevicePath mPath;
-  InstalledProtocol mInstalledPath;
-  InstalledProtocol mInstalledAccess;
+  FormHandle mHandle;
   PublishedPackageList mPackages;
 };
