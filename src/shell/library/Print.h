@@ -23,6 +23,11 @@ EFI_STATUS Print(TextView Pattern, const auto&... Arguments) {
   return PrintWithAttributeEscapes(Pattern, PackArguments(Arguments...));
 }
 
+EFI_STATUS PrintFormatAt(UINTN Column, UINTN Row, TextView Pattern, const auto&... Arguments) {
+  MoveCursorTo(Column, Row);
+  return Print(Pattern, Arguments...);
+}
+
 EFI_STATUS PrintHiiMessage(EFI_HII_HANDLE HiiHandle, EFI_STRING_ID Message, const auto&... Arguments) {
   return PrintHiiMessageList(HiiHandle, Message, PackArguments(Arguments...));
 }
