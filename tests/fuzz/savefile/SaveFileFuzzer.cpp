@@ -1,8 +1,8 @@
 // Gives a running Shell the input as a file to load variables from. A file with any damaged record sets nothing.
-#include <cstdio>
 #include <map>
 
 #include "lib/base/Variable.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
@@ -63,14 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   Machine.Start("Shell", u"-nostartup -noversion -nomap");
   const Store Before = Snapshot();
   Machine.Type("fs0:\ndmpstore -all -l vars.bin\n");
-  if (!IsSound(Data, Size) && Snapshot() != Before) {
-    std::fputs("a damaged file set variables\n", stderr);
-    std::abort();
-  }
+  Require(IsSound(Data, Size) || Snapshot() == Before, "a damaged file set variables");
   Machine.Type("exit\n");
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty()) {
-    std::fputs(Leaks.c_str(), stderr);
-    std::abort();
-  }
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }
