@@ -2,6 +2,8 @@
 #include <map>
 
 #include "lib/base/Variable.h"
+#include "shell/core/Aliases.h"
+#include "shell/core/Environment.h"
 #include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
@@ -9,14 +11,11 @@ namespace {
 
 using Store = std::map<std::pair<std::u16string, std::string>, std::vector<UINT8>>;
 
-// The Shell keeps its own variables, such as "lasterror", under these.
-constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
-constexpr EFI_GUID kShellAliases = "0053D9D6-2659-4599-A26B-EF4536E631A9"_guid;
-
 Store Snapshot() {
   Store Variables;
   for (VariableWalk Walk; !EFI_ERROR(Walk.Next());) {
-    if (Walk.Vendor() == kShellVariables || Walk.Vendor() == kShellAliases)
+    // The Shell keeps its own variables, such as "lasterror", and its aliases apart.
+    if (Walk.Vendor() == kShellVariableGuid || Walk.Vendor() == kShellAliasGuid)
       continue;
     const std::string Vendor(reinterpret_cast<const char*>(&Walk.Vendor()), sizeof(EFI_GUID));
     const auto Data = PlatVariableReadAlloc(Walk.Name(), Walk.Vendor()).value();
