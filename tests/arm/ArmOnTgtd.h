@@ -14,7 +14,7 @@ struct ArmOnTgtd : ArmTest {
 
   void SetUp() override {
     REQUIRE_NAMESPACE(Namespace);
-    REQUIRE_TARGET(Target);
+    REQUIRE_NAMESPACE(Target);
     ArmTest::SetUp();
     Network = std::string("tap,ifname=") + Namespace.kTapName + ",script=no,downscript=no";
     std::string Phrases;

@@ -151,7 +151,7 @@ class IscsiJourney : public Journey {
 
   void SetUp() override {
     REQUIRE_NAMESPACE(Namespace);
-    REQUIRE_TARGET(Target);
+    REQUIRE_NAMESPACE(Target);
     std::string Block(512, '\0');
     std::ranges::copy(std::string_view("Brimwick"), Block.begin());
     Block[510] = 0x55;

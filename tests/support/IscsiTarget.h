@@ -1,7 +1,7 @@
 // tgtd in the test's network namespace, serving one target whose disk is a scratch file.
 //
 //   const IscsiTarget Target({.Incoming = {{"initiator", "secret-of-12"}}});
-//   REQUIRE_TARGET(Target);
+//   REQUIRE_NAMESPACE(Target);
 //
 // tgtd numbers its disks from LUN 1: LUN 0 is the target's own controller. Its management socket lies under /var/run,
 // so each tgtd has one of its own, and tests and benchmarks that run side by side never reach each other's daemon.
@@ -84,6 +84,3 @@ class IscsiTarget {
   std::string mManagement;
   std::string mProblem;
 };
-
-// For the top of a test, after REQUIRE_NAMESPACE: a target that cannot be had skips the test, or fails it under CI.
-#define REQUIRE_TARGET(Target) REQUIRE_NAMESPACE(Target)

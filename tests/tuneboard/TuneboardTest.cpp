@@ -2,6 +2,7 @@
 #include "lib/base/Protocol.h"
 #include "lib/base/Variable.h"
 #include "platform/services/pcd/DatabaseBuilder.h"
+#include "tests/support/Hex.h"
 #include "tests/support/MachineTest.h"
 #include "uefi/Hob.h"
 #include "uefi/protocol/FirmwareVolume2.h"
@@ -10,17 +11,6 @@
 namespace {
 
 using Bytes = std::vector<UINT8>;
-
-Bytes Hex(std::string_view Digits) {
-  Bytes Parsed;
-  std::istringstream Words{std::string(Digits)};
-  for (std::string Word; Words >> Word;)
-    for (size_t Index = 0; Index < Word.size(); Index += 2)
-      Parsed.push_back(std::stoi(Word.substr(Index, 2), nullptr, 16));
-  return Parsed;
-}
-
-Bytes Copy(ConstByteSpan Data) { return {Data.begin(), Data.end()}; }
 
 constexpr EFI_GUID kFirst = "11111111-1111-1111-1111-111111111111"_guid;
 constexpr EFI_GUID kSecond = "22222222-2222-2222-2222-222222222222"_guid;
@@ -127,7 +117,7 @@ TEST_F(Tuneboard, ServesTheMachinesOwnDatabase) {
 }
 
 TEST_F(Tuneboard, ReadsAndWritesADatabaseWrittenByHand) {
-  StartWith(Hex(kDxe), {Hex(kPei)});
+  StartWith(FromHex(kDxe), {FromHex(kPei)});
   EXPECT_EQ(Pcd->GetBool(1), TRUE);
   EXPECT_EQ(Pcd->Get8(1), 1);
   EXPECT_EQ(Pcd->GetPtr(2), reinterpret_cast<void*>(0x1000));
@@ -154,13 +144,13 @@ TEST_F(Tuneboard, ReadsAndWritesADatabaseWrittenByHand) {
 }
 
 TEST_F(Tuneboard, WithoutAHandOverNumberingStartsInItsOwnPart) {
-  StartWith(Hex(kDxe));
+  StartWith(FromHex(kDxe));
   EXPECT_EQ(Pcd->Get32(1), 0xDEADBEEF);
   EXPECT_THROW(Pcd->Get8(4), MachineStop);
 }
 
 TEST_F(Tuneboard, AnotherVersionIsAnAssertion) {
-  Bytes Dxe = Hex(kDxe);
+  Bytes Dxe = FromHex(kDxe);
   Dxe[16] = 6;
   EXPECT_THROW(StartWith(Dxe), MachineStop);
   ExpectLeaks();
@@ -183,7 +173,7 @@ struct TuneboardSku : Tuneboard, testing::WithParamInterface<SkuCase> {};
 
 TEST_P(TuneboardSku, IsAppliedToBothPartsOrNeither) {
   const SkuCase& Case = GetParam();
-  StartWith(Hex(kDxe + Case.DxeRecords), {Hex(kPei), Hex(kPei + Case.PeiRecords)});
+  StartWith(FromHex(kDxe + Case.DxeRecords), {FromHex(kPei), FromHex(kPei + Case.PeiRecords)});
   Pcd->SetSku(Case.Asked);
   EXPECT_EQ(Info->GetSku(), Case.Selected ? Case.Asked : 0);
   EXPECT_EQ(Pcd->Get16(3), Case.Selected ? 0x1299 : 0x1234);
@@ -205,9 +195,9 @@ const SkuCase kSkuCases[] = {
 INSTANTIATE_TEST_SUITE_P(, TuneboardSku, testing::ValuesIn(kSkuCases));
 
 TEST_F(Tuneboard, TakesTheSkuOfTheHandOverAndKeepsIt) {
-  Bytes Pei = Hex(kPei);
+  Bytes Pei = FromHex(kPei);
   ASSERT_SUCCESS(WriteAt(Pei, 24, kSku));
-  StartWith(Hex(kDxe + kDxeDelta), {Pei});
+  StartWith(FromHex(kDxe + kDxeDelta), {Pei});
   EXPECT_EQ(Pcd->Get32(4), 0xDEADBE77);
   Pcd->SetSku(kSku);
   EXPECT_EQ(DebugOutput(), "");
@@ -241,7 +231,7 @@ enum : UINTN { Flag = 1, Speed, Early, Motto, Serial, Title };
 
 class TuneboardTokens : public Tuneboard {
   void SetUp() override {
-    StartWith(Copy(LayOutPcdDatabase<kLate, Motto>()), {Copy(LayOutPcdDatabase<kEarly, Flag>())});
+    StartWith(ToVector(LayOutPcdDatabase<kLate, Motto>()), {ToVector(LayOutPcdDatabase<kEarly, Flag>())});
   }
 };
 
@@ -282,16 +272,16 @@ TEST_F(TuneboardTokens, AFirstWriteMakesTheVariableFromAllItsDefaults) {
 
   EXPECT_SUCCESS(Pcd->Set16(Speed, 0xBBAA));
   UINT32 Attributes = 0;
-  EXPECT_EQ(Copy(*PlatVariableReadAlloc(u"Setup", kVendor, &Attributes)), Hex("00 AABB 00 616263"));
+  EXPECT_EQ(ToVector(*PlatVariableReadAlloc(u"Setup", kVendor, &Attributes)), FromHex("00 AABB 00 616263"));
   EXPECT_EQ(Attributes, 7u);
   EXPECT_SUCCESS(SetPointer(Motto, "uvwxyz"));
-  EXPECT_EQ(Copy(*PlatVariableReadAlloc(u"Setup", kVendor)), Hex("00 AABB 00 75767778797A"));
+  EXPECT_EQ(ToVector(*PlatVariableReadAlloc(u"Setup", kVendor)), FromHex("00 AABB 00 75767778797A"));
   EXPECT_EQ(PointerValue(Motto), "uvwxyz");
 }
 
 // Nothing can run without the database, so a start that cannot be had is an assertion, never a half-built one.
 TEST_F(Tuneboard, StartsWholeOrAssertsWhereverThePoolRunsOut) {
-  const Bytes Late = Copy(LayOutPcdDatabase<kLate, Motto>()), Early = Copy(LayOutPcdDatabase<kEarly, Flag>());
+  const Bytes Late = ToVector(LayOutPcdDatabase<kLate, Motto>()), Early = ToVector(LayOutPcdDatabase<kEarly, Flag>());
   const UINT64 Before = AllocationCount();
   StartWith(Late, {Early});
   const UINT64 Needed = AllocationCount() - Before;
@@ -313,14 +303,14 @@ TEST_F(Tuneboard, StartsWholeOrAssertsWhereverThePoolRunsOut) {
 
 TEST_F(TuneboardTokens, AWriteThatRunsOutOfPoolLeavesTheVariableWhole) {
   ASSERT_SUCCESS(Pcd->Set16(Speed, 0xBBAA));
-  const Bytes Stored = Hex("00 AABB 00 616263");
+  const Bytes Stored = FromHex("00 AABB 00 616263");
   for (UINT64 Nth = 1;; ++Nth) {
     FailAllocation(Nth);
     const EFI_STATUS Status = SetPointer(Motto, "uvwxyz");
     FailAllocation(0);
-    const Bytes Now = Copy(*PlatVariableReadAlloc(u"Setup", kVendor));
+    const Bytes Now = ToVector(*PlatVariableReadAlloc(u"Setup", kVendor));
     if (Status == EFI_SUCCESS) {
-      EXPECT_EQ(Now, Hex("00 AABB 00 75767778797A"));
+      EXPECT_EQ(Now, FromHex("00 AABB 00 75767778797A"));
       EXPECT_EQ(PointerValue(Motto), "uvwxyz");
       break;
     }
@@ -331,10 +321,10 @@ TEST_F(TuneboardTokens, AWriteThatRunsOutOfPoolLeavesTheVariableWhole) {
 }
 
 TEST_F(TuneboardTokens, AVariableOfAnySizeStaysWithinItsToken) {
-  ASSERT_SUCCESS(WriteVariable(u"Setup", kVendor, kVariableNvBs, Hex("FFFF")));
+  ASSERT_SUCCESS(WriteVariable(u"Setup", kVendor, kVariableNvBs, FromHex("FFFF")));
   EXPECT_EQ(Pcd->Get16(Speed), 0x0201);
   EXPECT_EQ(PointerValue(Motto), "abc");
-  ASSERT_SUCCESS(WriteVariable(u"Setup", kVendor, kVariableNvBs, Hex("00 0304 00 58")));
+  ASSERT_SUCCESS(WriteVariable(u"Setup", kVendor, kVariableNvBs, FromHex("00 0304 00 58")));
   EXPECT_EQ(Pcd->Get16(Speed), 0x0403);
   EXPECT_EQ(PointerValue(Motto), "Xbc");
   ASSERT_SUCCESS(WriteVariable(u"Setup", kVendor, kVariableNvBs, Bytes(2000, 'Y')));

@@ -189,14 +189,11 @@ TEST_F(DiskreachLogin, AStartThatRunsOutOfPoolLeavesNothingOnceStopped) {
   ASSERT_NE(Disk(), nullptr) << Good.LoginFailure;
   Stop();
   const Usage Stopped = InUse();
-  const UINT64 Before = AllocationCount();
-  Firmware().ConnectAll();
-  const UINT64 Needed = AllocationCount() - Before;
-  Stop();
-  ASSERT_EQ(InUse(), Stopped);
-  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+  for (UINT64 Nth = 1, Made = Nth; Made >= Nth - 1; ++Nth) {
+    const UINT64 Before = AllocationCount();
     FailAllocation(Nth);
     Firmware().ConnectAll();
+    Made = AllocationCount() - Before;
     FailAllocation(0);
     if (EFI_BLOCK_IO_PROTOCOL* const Blocks = Disk())
       EXPECT_EQ(Read(Blocks, 5, 1), OnDisk(5, 1)) << Nth;

@@ -577,9 +577,11 @@ TEST_F(Writes, LogInAndWriteThroughEveryFailedAllocation) {
   ASSERT_GT(Needed, 10U);
   TearDownSession(mSession);
   ASSERT_EQ(InUse(), Before);
-  for (UINT64 Nth = 1; Nth <= Needed; ++Nth) {
+  for (UINT64 Nth = 1, Made = Nth; Made >= Nth - 1; ++Nth) {
+    const UINT64 Round = AllocationCount();
     FailAllocation(Nth);
     const EFI_STATUS Status = LogInAndWrite();
+    Made = AllocationCount() - Round;
     FailAllocation(0);
     EXPECT_TRUE(Status == EFI_SUCCESS || Status == EFI_OUT_OF_RESOURCES) << Nth << ": " << Status;
     TearDownSession(mSession);

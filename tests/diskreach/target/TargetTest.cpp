@@ -98,7 +98,7 @@ TEST_F(DiskreachOnTgtd, LogsInOnlyWithTheRightSecrets) {
   };
   for (const auto& [Case, TargetSettings, Port, LogsIn] : Cases) {
     IscsiTarget Target(TargetSettings);
-    REQUIRE_TARGET(Target);
+    REQUIRE_NAMESPACE(Target);
     Boot(Port);
     EFI_BLOCK_IO_PROTOCOL* const Found = FindIscsiDisk();
     EXPECT_EQ(Found != nullptr, LogsIn) << Case << '\n' << Target.Log() << DebugOutput();
@@ -115,7 +115,7 @@ TEST_F(DiskreachOnTgtd, LogsInOnlyWithTheRightSecrets) {
 
 TEST_F(DiskreachOnTgtd, BlocksReachTheBackingFileByteForByteAndComeBack) {
   IscsiTarget Target({.AllowedInitiator = "192.168.77.2"});
-  REQUIRE_TARGET(Target);
+  REQUIRE_NAMESPACE(Target);
   Boot({});
   EFI_BLOCK_IO_PROTOCOL* const Found = FindIscsiDisk();
   ASSERT_NE(Found, nullptr) << Target.Log() << DebugOutput();
@@ -150,7 +150,7 @@ TEST_F(DiskreachOnTgtd, BlocksReachTheBackingFileByteForByteAndComeBack) {
 
 TEST_F(DiskreachOnTgtd, LogsInAgainWhenTheTargetComesBack) {
   IscsiTarget Target({.Incoming = kInitiatorAccount});
-  REQUIRE_TARGET(Target);
+  REQUIRE_NAMESPACE(Target);
   Boot({.Chap = IscsiPortSetup::kOneWayChap, .ChapName = "initiator", .ChapSecret = "initiator-12"});
   EFI_BLOCK_IO_PROTOCOL* const Found = FindIscsiDisk();
   ASSERT_NE(Found, nullptr) << Target.Log() << DebugOutput();
@@ -177,7 +177,7 @@ TEST_F(DiskreachOnTgtd, LogsInAgainWhenTheTargetComesBack) {
 
 TEST_F(DiskreachOnTgtd, FindsTheTargetThatDhcpNames) {
   IscsiTarget Target({});
-  REQUIRE_TARGET(Target);
+  REQUIRE_NAMESPACE(Target);
   const DhcpServer Server(Target.RootPath());
   ASSERT_TRUE(Server.Problem().empty()) << Server.Problem();
   Boot({.InitiatorByDhcp = true,
@@ -195,7 +195,7 @@ TEST_F(DiskreachOnTgtd, FindsTheTargetThatDhcpNames) {
 // As a person meets the disk at the prompt.
 TEST_F(DiskreachOnTgtd, MapListsTheDiskAndDblkReadsIt) {
   IscsiTarget Target({});
-  REQUIRE_TARGET(Target);
+  REQUIRE_NAMESPACE(Target);
   std::string Phrases;
   while (Phrases.size() < kBlockSize)
     Phrases += "iSCSI disk, LUN1";

@@ -43,7 +43,7 @@ TEST(TgtdTarget, AsksForWhatItWasGiven) {
   };
   for (const auto& [Case, Settings, Credentials, Query, LogsIn] : Cases) {
     const IscsiTarget Target(Settings);
-    REQUIRE_TARGET(Target);
+    REQUIRE_NAMESPACE(Target);
     EXPECT_EQ(IscsiPerfLogsIn(Target, Credentials, Query), LogsIn) << Case << '\n' << Target.Log();
   }
 }
@@ -52,7 +52,7 @@ TEST(TgtdTarget, ServesTheSameDiskAfterARestart) {
   const NetworkNamespace Namespace;
   REQUIRE_NAMESPACE(Namespace);
   IscsiTarget Target({.Incoming = kInitiator});
-  REQUIRE_TARGET(Target);
+  REQUIRE_NAMESPACE(Target);
   Target.WriteDisk(4096, "kept");
   Target.Kill();
   EXPECT_FALSE(IscsiPerfLogsIn(Target, "initiator%initiator-12@"));

@@ -4,6 +4,7 @@
 
 #include "platform/services/decompress/Decoder.h"
 #include "shell/commands/debug1/compress/Compress.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
@@ -29,13 +30,11 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   (void)Expand(Input, kLargestExpansion);
 
   UINTN Room = 0;
-  if (CompressBuffer(Input, nullptr, Room) != EFI_BUFFER_TOO_SMALL)
-    std::abort();
+  Require(CompressBuffer(Input, nullptr, Room) == EFI_BUFFER_TOO_SMALL, "the encoder did not ask for room");
   std::vector<UINT8> Compressed(Room);
-  if (CompressBuffer(Input, Compressed.data(), Room) != EFI_SUCCESS || Room != Compressed.size())
-    std::abort();
+  Require(CompressBuffer(Input, Compressed.data(), Room) == EFI_SUCCESS && Room == Compressed.size(),
+          "the encoder did not fill the room that it asked for");
   const auto Expanded = Expand(Compressed, MAX_UINT32);
-  if (!Expanded || !std::ranges::equal(*Expanded, Input))
-    std::abort();
+  Require(Expanded && std::ranges::equal(*Expanded, Input), "the encoded data does not expand to the input");
   return 0;
 }

@@ -1,5 +1,6 @@
 // Gives a running Shell the input as a ".man" file and as the page of a dynamic command.
 #include "lib/base/Text.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 #include "uefi/protocol/ShellDynamicCommand.h"
 
@@ -33,7 +34,6 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   // The end of a command line releases what the Shell has lent, but not the list in which it kept them.
   Firmware.Type("\n");
   Firmware.Term().ForgetLines();
-  if (Firmware.InUse().PoolBlocks > Before.PoolBlocks + 1)
-    std::abort();
+  Require(Firmware.InUse().PoolBlocks <= Before.PoolBlocks + 1, "a help text left pool behind");
   return 0;
 }

@@ -1,17 +1,13 @@
 // Gives a running Shell the input as an option ROM. What the walk takes for a driver, plain or expanded by the
 // platform's decompress protocol, is handed to LoadImage but never run.
-#include <cstdio>
-
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
 
 EFI_STATUS RefuseToLoad(BOOLEAN, EFI_HANDLE, const EFI_DEVICE_PATH_PROTOCOL* Path, const void* Source, UINTN,
                         EFI_HANDLE*) {
-  if (Path == nullptr || Source == nullptr) {
-    std::fputs("a driver without a name or bytes\n", stderr);
-    std::abort();
-  }
+  Require(Path != nullptr && Source != nullptr, "a driver without a name or bytes");
   return EFI_LOAD_ERROR;
 }
 
@@ -35,9 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   Firmware.Type("loadpcirom -nc rom.bin\n");
   // The Shell keeps the line in its history.
   const TestMachine::Usage After = Firmware.InUse();
-  if (After.PoolBlocks > Before.PoolBlocks + 2 || After.Events != Before.Events || After.Handles != Before.Handles) {
-    std::fputs("loadpcirom left something behind\n", stderr);
-    std::abort();
-  }
+  Require(After.PoolBlocks <= Before.PoolBlocks + 2 && After.Events == Before.Events && After.Handles == Before.Handles,
+          "loadpcirom left something behind");
   return 0;
 }

@@ -1,8 +1,7 @@
 // Gives pci arbitrary configuration spaces: the input is function 0 of a device, and what follows its 4 KiB is
 // function 1. Every command must end, and leave nothing behind.
-#include <cstdio>
-
 #include "platform/host/devices/PciDump.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/PciListing.h"
 #include "tests/support/TestMachine.h"
 
@@ -21,9 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   Machine.StartServices();
   Machine.Start("Shell", u"-nostartup -noversion -nomap");
   Machine.Type("pci\npci 0 0 0 -i\npci 0 0 1 -i -ec 2\nmm 000000000034 -pci -w 1 -n\nexit\n");
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty()) {
-    std::fputs(Leaks.c_str(), stderr);
-    std::abort();
-  }
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }

@@ -1,22 +1,21 @@
 // Gives a running Shell the input as a file to load variables from. A file with any damaged record sets nothing.
-#include <cstdio>
 #include <map>
 
 #include "lib/base/Variable.h"
+#include "shell/core/Aliases.h"
+#include "shell/core/Environment.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
 namespace {
 
 using Store = std::map<std::pair<std::u16string, std::string>, std::vector<UINT8>>;
 
-// The Shell keeps its own variables, such as "lasterror", under these.
-constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
-constexpr EFI_GUID kShellAliases = "0053D9D6-2659-4599-A26B-EF4536E631A9"_guid;
-
 Store Snapshot() {
   Store Variables;
   for (VariableWalk Walk; !EFI_ERROR(Walk.Next());) {
-    if (Walk.Vendor() == kShellVariables || Walk.Vendor() == kShellAliases)
+    // The Shell keeps its own variables, such as "lasterror", and its aliases apart.
+    if (Walk.Vendor() == kShellVariableGuid || Walk.Vendor() == kShellAliasGuid)
       continue;
     const std::string Vendor(reinterpret_cast<const char*>(&Walk.Vendor()), sizeof(EFI_GUID));
     const auto Data = PlatVariableReadAlloc(Walk.Name(), Walk.Vendor()).value();
@@ -63,14 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   Machine.Start("Shell", u"-nostartup -noversion -nomap");
   const Store Before = Snapshot();
   Machine.Type("fs0:\ndmpstore -all -l vars.bin\n");
-  if (!IsSound(Data, Size) && Snapshot() != Before) {
-    std::fputs("a damaged file set variables\n", stderr);
-    std::abort();
-  }
+  Require(IsSound(Data, Size) || Snapshot() == Before, "a damaged file set variables");
   Machine.Type("exit\n");
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty()) {
-    std::fputs(Leaks.c_str(), stderr);
-    std::abort();
-  }
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }

@@ -1,8 +1,7 @@
 // Gives smbiosview arbitrary SMBIOS tables under both entry points: the first two bytes are the version, the rest
 // the structures. It must show them at every level without a crash, a hang or a leak.
-#include <cstdio>
-
 #include "platform/host/devices/SmbiosTables.h"
+#include "tests/support/FuzzCheck.h"
 #include "tests/support/TestMachine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
@@ -14,9 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const UINT8* Data, size_t Size) {
   Machine.AttachVolume();
   Machine.Start("Shell", u"-nostartup -noversion -nomap");
   Machine.Type("smbiosview -s\nsmbiosview\nsmbiosview -t 15\nsmbiosview -a\nexit\n");
-  if (const std::string Leaks = Machine.Leaks(); !Leaks.empty()) {
-    std::fputs(Leaks.c_str(), stderr);
-    std::abort();
-  }
+  const std::string Leaks = Machine.Leaks();
+  Require(Leaks.empty(), Leaks);
   return 0;
 }
