@@ -1,5 +1,6 @@
 // Applications, nested shells and Execute, seen from an application of the test's own.
 #include "lib/base/Protocol.h"
+#include "lib/base/Variable.h"
 #include "tests/shell/interpreter/InterpreterTest.h"
 #include "uefi/protocol/ComponentName.h"
 
@@ -51,6 +52,26 @@ TEST_F(Applications, ExecuteInANestedShell) {
   EXPECT_EQ(&ShellProtocol(), Outer);
   EXPECT_EQ(Shell("where"), "root\n");
   EXPECT_EQ(ShellVariable("cwd"), "FS0:");
+}
+
+// A nested shell runs a line so that the caller's state is kept, and the caller's current directory is part of it:
+// the "cwd" the nested shell leaves in the store must not come back into the caller when it reads the store again.
+TEST_F(Applications, KeepTheirCurrentDirectoryAcrossANestedShell) {
+  MakeDirectory("d");
+  CopyImage("Shell", "Shell.efi");
+  const struct {
+    const char *Line, *Typed;
+  } Cases[] = {{"client run \"cd d\"", ""}, {"shell -nostartup -nomap", "cd d\rexit\r"}};
+  for (const auto& [Line, Typed] : Cases) {
+    Shell(Line, Typed);
+    EXPECT_EQ(ShellVariable("cwd"), "FS0:") << Line;
+    // A name the shell has not yet seen makes it read the store again.
+    constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
+    const std::u16string_view Value = u"1";
+    ASSERT_SUCCESS(WriteVariable(u"fresh", kShellVariables, EFI_VARIABLE_BOOTSERVICE_ACCESS, BytesOfElements(Value)));
+    EXPECT_TRUE(Shell("set fresh").ends_with("fresh = 1\n"));
+    EXPECT_EQ(Shell("cd"), "FS0:\n") << Line;
+  }
 }
 
 TEST_F(Applications, ExecuteInPlaceWhileNestingIsOff) {
