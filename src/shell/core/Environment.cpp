@@ -10,6 +10,10 @@ namespace {
 constexpr TextView kProtectedNames[] = {
     u"cwd", u"lasterror", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
 
+// What the shell writes of itself. "lasterror" follows every command anyway, and "path" is the user's to change.
+constexpr const CHAR16* kOwnNames[] = {
+    u"cwd", u"nonesting", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
+
 constinit ShellVariables mVariables;
 
 // A variable byte for byte, for another program may have stored something other than text.
@@ -174,6 +178,16 @@ Result<bool> IsVariableVolatile(const CHAR16* Name) {
     return true;
   TRY(Status);
   return (Attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
+}
+
+void ReclaimOwnVariables() {
+  for (const CHAR16* const Name : kOwnNames) {
+    const ShellVariableNode* const Own = FindVariableNode(Name);
+    const TextView Value = Own != nullptr ? Own->Value.View() : TextView();
+    const auto Stored = PlatVariableReadAlloc(Name, kShellVariableGuid);
+    if (Stored ? TextFromBytes(*Stored).View() != Value : Own != nullptr)
+      WriteShellVariable(Name, Value, true);
+  }
 }
 
 EFI_STATUS ReloadShellVariables() {

@@ -80,7 +80,7 @@ EFI_STATUS StartImageFromDevicePath(EFI_HANDLE ParentImageHandle, DevicePathView
   Loaded.LoadOptionsSize = Line.empty() ? 0 : Line.BytesWithTerminator().size();
   const EFI_STATUS Status =
       WithEnvironment(Environment, [&] { return StartWithParameters(Image, Arguments, Started, ImageStatus); });
-  ReclaimCurrentDirectory();
+  ReclaimOwnVariables();
   return Status;
 }
 

@@ -2,7 +2,6 @@
 #include "shell/core/Paths.h"
 
 #include "lib/base/Path.h"
-#include "lib/base/Variable.h"
 #include "shell/core/Environment.h"
 #include "shell/core/ShellState.h"
 #include "shell/library/Collation.h"
@@ -144,14 +143,6 @@ EFI_STATUS ShellProtoSetMap(const EFI_DEVICE_PATH_PROTOCOL* Path, const CHAR16* 
   if (Old != nullptr)
     RemoveMappingEntry(*Old);
   return EFI_SUCCESS;
-}
-
-void ReclaimCurrentDirectory() {
-  const ShellVariableNode* const Own = FindShellVariable(u"cwd");
-  const TextView Directory = Own != nullptr ? Own->Value.View() : TextView();
-  const auto Stored = PlatVariableReadAlloc(u"cwd", kShellVariableGuid);
-  if (Stored ? TextFromBytes(*Stored).View() != Directory : Own != nullptr)
-    WriteShellVariable(u"cwd", Directory, true);
 }
 
 const CHAR16* ShellProtoGetCurDir(const CHAR16* FileSystemMapping) {

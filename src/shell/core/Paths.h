@@ -15,10 +15,6 @@ EFI_STATUS ShellProtoSetCurDir(const CHAR16* FileSystem, const CHAR16* Dir);
 // Every name of a device, separated by ";". Empty when it has none.
 [[nodiscard]] Text MapNamesOf(DevicePathView Device);
 
-// Puts this shell's own "cwd" back into the store, should an image it started have left another there: a nested shell
-// publishes its own, which this one would otherwise take up the next time it reads its variables from the store.
-void ReclaimCurrentDirectory();
-
 // A path without a map name is taken from the current directory; with none of those it is EFI_NOT_FOUND.
 Result<Text> AbsolutePath(TextView Path);
 

@@ -82,6 +82,12 @@ TEST_F(Applications, ExecuteInPlaceWhileNestingIsOff) {
   EXPECT_TRUE(Shell("client run where").contains("nested\n"));
   Set(u"nonesting", u"TRUE");
   EXPECT_TRUE(Shell("client run where").starts_with("root\n"));
+
+  // A nested shell, started without the switch, publishes its own setting; it is not this shell's.
+  CopyImage("Shell", "Shell.efi");
+  Shell("shell -nostartup -nomap", "exit\r");
+  EXPECT_EQ(ShellVariable("nonesting"), "TRUE");
+  EXPECT_TRUE(Shell("client run where").starts_with("root\n"));
 }
 
 TEST_F(Applications, ExecuteWithAnEnvironmentOfTheirOwn) {
