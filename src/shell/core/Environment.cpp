@@ -10,9 +10,9 @@ namespace {
 constexpr TextView kProtectedNames[] = {
     u"cwd", u"lasterror", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
 
-// What the shell writes of itself. "lasterror" follows every command anyway, and "path" is the user's to change.
+// What every shell keeps of its own, and writes as it starts. "lasterror" follows every command anyway.
 constexpr const CHAR16* kOwnNames[] = {
-    u"cwd", u"nonesting", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
+    u"cwd", u"nonesting", u"path", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
 
 constinit ShellVariables mVariables;
 
@@ -184,9 +184,13 @@ void ReclaimOwnVariables() {
   for (const CHAR16* const Name : kOwnNames) {
     const ShellVariableNode* const Own = FindVariableNode(Name);
     const TextView Value = Own != nullptr ? Own->Value.View() : TextView();
-    const auto Stored = PlatVariableReadAlloc(Name, kShellVariableGuid);
-    if (Stored ? TextFromBytes(*Stored).View() != Value : Own != nullptr)
-      WriteShellVariable(Name, Value, true);
+    const UINT32 Attributes = Own != nullptr ? Own->Attributes : 0;
+    UINT32 StoredAttributes = 0;
+    const auto Stored = PlatVariableReadAlloc(Name, kShellVariableGuid, &StoredAttributes);
+    const bool Kept =
+        Stored ? Own != nullptr && StoredAttributes == Attributes && TextFromBytes(*Stored) == Value : Own == nullptr;
+    if (!Kept)
+      WriteShellVariable(Name, Value, (Attributes & EFI_VARIABLE_NON_VOLATILE) == 0);
   }
 }
 

@@ -54,23 +54,30 @@ TEST_F(Applications, ExecuteInANestedShell) {
   EXPECT_EQ(ShellVariable("cwd"), "FS0:");
 }
 
-// A nested shell runs a line so that the caller's state is kept, and the caller's current directory is part of it:
-// the "cwd" the nested shell leaves in the store must not come back into the caller when it reads the store again.
-TEST_F(Applications, KeepTheirCurrentDirectoryAcrossANestedShell) {
+// A nested shell runs a line so that the caller's state is kept: the current directory and search path that the
+// nested shell leaves in the store must not come back into the caller when it reads the store again.
+TEST_F(Applications, KeepTheirDirectoryAndPathAcrossANestedShell) {
+  constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
   MakeDirectory("d");
   CopyImage("Shell", "Shell.efi");
+  Shell("set path fs0:\\;fs0:\\mine\\");
   const struct {
     const char *Line, *Typed;
   } Cases[] = {{"client run \"cd d\"", ""}, {"shell -nostartup -nomap", "cd d\rexit\r"}};
   for (const auto& [Line, Typed] : Cases) {
     Shell(Line, Typed);
     EXPECT_EQ(ShellVariable("cwd"), "FS0:") << Line;
+    UINT32 Attributes = 0;
+    ASSERT_TRUE(PlatVariableReadAlloc(u"path", kShellVariables, &Attributes));
+    EXPECT_EQ(Attributes, EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS) << Line;
+
     // A name the shell has not yet seen makes it read the store again.
-    constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
     const std::u16string_view Value = u"1";
     ASSERT_SUCCESS(WriteVariable(u"fresh", kShellVariables, EFI_VARIABLE_BOOTSERVICE_ACCESS, BytesOfElements(Value)));
     EXPECT_TRUE(Shell("set fresh").ends_with("fresh = 1\n"));
     EXPECT_EQ(Shell("cd"), "FS0:\n") << Line;
+    EXPECT_EQ(Shell("set path"), "    path = fs0:\\;fs0:\\mine\\\n") << Line;
+    Shell("set -d fresh");
   }
 }
 
