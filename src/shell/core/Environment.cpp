@@ -10,6 +10,10 @@ namespace {
 constexpr TextView kProtectedNames[] = {
     u"cwd", u"lasterror", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
 
+// What every shell keeps of its own, and writes as it starts. "lasterror" follows every command anyway.
+constexpr const CHAR16* kOwnNames[] = {
+    u"cwd", u"nonesting", u"path", u"profiles", u"uefishellsupport", u"uefishellversion", u"uefiversion"};
+
 constinit ShellVariables mVariables;
 
 // A variable byte for byte, for another program may have stored something other than text.
@@ -174,6 +178,20 @@ Result<bool> IsVariableVolatile(const CHAR16* Name) {
     return true;
   TRY(Status);
   return (Attributes & EFI_VARIABLE_NON_VOLATILE) == 0;
+}
+
+void ReclaimOwnVariables() {
+  for (const CHAR16* const Name : kOwnNames) {
+    const ShellVariableNode* const Own = FindVariableNode(Name);
+    const TextView Value = Own != nullptr ? Own->Value.View() : TextView();
+    const UINT32 Attributes = Own != nullptr ? Own->Attributes : 0;
+    UINT32 StoredAttributes = 0;
+    const auto Stored = PlatVariableReadAlloc(Name, kShellVariableGuid, &StoredAttributes);
+    const bool Kept =
+        Stored ? Own != nullptr && StoredAttributes == Attributes && TextFromBytes(*Stored) == Value : Own == nullptr;
+    if (!Kept)
+      WriteShellVariable(Name, Value, (Attributes & EFI_VARIABLE_NON_VOLATILE) == 0);
+  }
 }
 
 EFI_STATUS ReloadShellVariables() {

@@ -27,6 +27,11 @@ EFI_STATUS WriteShellVariable(const CHAR16* Name, TextView Value, bool Volatile)
 // A missing variable counts as volatile.
 Result<bool> IsVariableVolatile(const CHAR16* Name);
 
+// Puts back into the store what this shell says of itself ("cwd", "nonesting" and the like) where an image that it
+// started has left something else. A nested shell publishes its own, which this one would otherwise take up the next
+// time it reads the store again.
+void ReclaimOwnVariables();
+
 // Bring the copy up to date with the store.
 EFI_STATUS ReloadShellVariables();
 void FreeShellVariables();

@@ -78,7 +78,10 @@ EFI_STATUS StartImageFromDevicePath(EFI_HANDLE ParentImageHandle, DevicePathView
   }
   Loaded.LoadOptions = Line.begin();
   Loaded.LoadOptionsSize = Line.empty() ? 0 : Line.BytesWithTerminator().size();
-  return WithEnvironment(Environment, [&] { return StartWithParameters(Image, Arguments, Started, ImageStatus); });
+  const EFI_STATUS Status =
+      WithEnvironment(Environment, [&] { return StartWithParameters(Image, Arguments, Started, ImageStatus); });
+  ReclaimOwnVariables();
+  return Status;
 }
 
 EFI_STATUS ShellProtoExecute(const EFI_HANDLE* ParentImageHandle, const CHAR16* CommandLine,

@@ -1,5 +1,6 @@
 // Applications, nested shells and Execute, seen from an application of the test's own.
 #include "lib/base/Protocol.h"
+#include "lib/base/Variable.h"
 #include "tests/shell/interpreter/InterpreterTest.h"
 #include "uefi/protocol/ComponentName.h"
 
@@ -53,6 +54,33 @@ TEST_F(Applications, ExecuteInANestedShell) {
   EXPECT_EQ(ShellVariable("cwd"), "FS0:");
 }
 
+// A nested shell runs a line so that the caller's state is kept: the current directory and search path that the
+// nested shell leaves in the store must not come back into the caller when it reads the store again.
+TEST_F(Applications, KeepTheirDirectoryAndPathAcrossANestedShell) {
+  constexpr EFI_GUID kShellVariables = "158DEF5A-F656-419C-B027-7A3192C079D2"_guid;
+  MakeDirectory("d");
+  CopyImage("Shell", "Shell.efi");
+  Shell("set path fs0:\\;fs0:\\mine\\");
+  const struct {
+    const char *Line, *Typed;
+  } Cases[] = {{"client run \"cd d\"", ""}, {"shell -nostartup -nomap", "cd d\rexit\r"}};
+  for (const auto& [Line, Typed] : Cases) {
+    Shell(Line, Typed);
+    EXPECT_EQ(ShellVariable("cwd"), "FS0:") << Line;
+    UINT32 Attributes = 0;
+    ASSERT_TRUE(PlatVariableReadAlloc(u"path", kShellVariables, &Attributes));
+    EXPECT_EQ(Attributes, EFI_VARIABLE_NON_VOLATILE | EFI_VARIABLE_BOOTSERVICE_ACCESS) << Line;
+
+    // A name the shell has not yet seen makes it read the store again.
+    const std::u16string_view Value = u"1";
+    ASSERT_SUCCESS(WriteVariable(u"fresh", kShellVariables, EFI_VARIABLE_BOOTSERVICE_ACCESS, BytesOfElements(Value)));
+    EXPECT_TRUE(Shell("set fresh").ends_with("fresh = 1\n"));
+    EXPECT_EQ(Shell("cd"), "FS0:\n") << Line;
+    EXPECT_EQ(Shell("set path"), "    path = fs0:\\;fs0:\\mine\\\n") << Line;
+    Shell("set -d fresh");
+  }
+}
+
 TEST_F(Applications, ExecuteInPlaceWhileNestingIsOff) {
   StartShell(u"-nonest");
   EXPECT_EQ(Shell("client run where"), "root\nSuccess, Success\n");
@@ -60,6 +88,12 @@ TEST_F(Applications, ExecuteInPlaceWhileNestingIsOff) {
   Set(u"nonesting", u"False");
   EXPECT_TRUE(Shell("client run where").contains("nested\n"));
   Set(u"nonesting", u"TRUE");
+  EXPECT_TRUE(Shell("client run where").starts_with("root\n"));
+
+  // A nested shell, started without the switch, publishes its own setting; it is not this shell's.
+  CopyImage("Shell", "Shell.efi");
+  Shell("shell -nostartup -nomap", "exit\r");
+  EXPECT_EQ(ShellVariable("nonesting"), "TRUE");
   EXPECT_TRUE(Shell("client run where").starts_with("root\n"));
 }
 
