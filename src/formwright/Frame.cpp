@@ -23,13 +23,22 @@ void StoreBannerLine(HiiOpcode Opcode) {
     gBannerData[Line->LineNumber][std::to_underlying(Line->Alignment)] = Line->Title;
 }
 
+// The texts come from tables such as SMBIOS, so any may be long: each ends a blank before the next one on its line
+// rather than run on beneath it.
 void DrawBanner(const Canvas& Screen, EFI_HII_HANDLE Package) {
   const INTN Offsets[kAlignments] = {1, Screen.Width() / 3, 2 * Screen.Width() / 3};
   for (INTN Line = 0; Line < kBannerRows; ++Line) {
     const Canvas Row = Screen.Row(Screen.Top + Line);
     Row.Fill(Colour::Banner);
-    for (INTN Place = 0; Place < kAlignments; ++Place)
-      Row.PutTextAt(Screen.Left + Offsets[Place], Colour::Banner, FetchString(Package, gBannerData[Line][Place]));
+    INTN End = Row.Right;
+    for (INTN Place = kAlignments - 1; Place >= 0; --Place) {
+      const Text Shown = FetchString(Package, gBannerData[Line][Place]);
+      if (Glyphs(Shown).Cells() == 0)
+        continue;
+      const INTN Start = Screen.Left + Offsets[Place];
+      Row.Columns(Row.Left, End).PutTextAt(Start, Colour::Banner, Shown);
+      End = Start - 1;
+    }
   }
 }
 

@@ -91,6 +91,29 @@ TEST_F(FormScreen, FrontPageHasABannerAndNoEscape) {
   SelectAndLeave();
 }
 
+// Banner texts come from tables that anyone may fill, such as SMBIOS; a long one stops before the next on its line.
+TEST_F(FormScreen, ALongBannerTextEndsBeforeTheNextOne) {
+  const auto Banner = [&](const std::string& Text, UINT16 Line, UINT8 Alignment) {
+    Add(Ifr::Banner(String(Text), Line, BannerAlignment{Alignment}), &Form.FormSetStatements);
+  };
+  Add(Ifr::FormSet({}, Ifr::Classes(START_SCREEN_FORMSET_GUID)), &Form.FormSetStatements);
+  const std::string Long(100, 'Q');
+  Banner(Long, 1, 0);
+  Banner("2.60 GHz", 1, 2);
+  Banner(Long, 2, 0);
+  Banner("Middle", 2, 1);
+  Banner(Long, 3, 1);
+  Banner("", 3, 2);
+  AddAction("Continue");
+  Show();
+
+  EXPECT_EQ(Term().Row(1).substr(0, 62), " " + std::string(51, 'Q') + " 2.60 GHz");
+  EXPECT_EQ(Term().Row(2).substr(0, 32), " " + std::string(24, 'Q') + " Middle");
+  EXPECT_EQ(Term().Row(3), std::string(26, ' ') + std::string(54, 'Q'));
+  EXPECT_EQ(Place("Continue"), "3,7 07");
+  SelectAndLeave();
+}
+
 TEST_F(FormScreen, ModalFormIsInsetAndIgnoresEscapeAndHotKeys) {
   Form.Attribute = DisplayFormRecord::kModal;
   AddHotKey(SCAN_F1, USER_ACTION_GOTO, u"F1");
