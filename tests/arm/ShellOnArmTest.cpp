@@ -35,6 +35,17 @@ TEST_F(ArmTest, EditsTypedLinesAndKeepsVariablesOverARestart) {
   EXPECT_EQ(Script("echo [%lasting%][%fleeting%]"), "[right][]\n");
 }
 
+// A question waits for its answer beside Ctrl-C.
+TEST_F(ArmTest, AnswersAQuestionFromTheKeyboard) {
+  PowerOn("Shell -nostartup");
+  Type("", "Shell>");
+  Type("fs0:\nmkdir d\necho kept until asked > d\\f.txt\nrm d\n", "[y/n]?");
+  Type("y", "Delete successful.");
+  Type("exit\n", "");
+  AwaitPowerOff();
+  EXPECT_EQ(ReadFile("d/f.txt"), "(missing)");
+}
+
 TEST_F(ArmTest, AFileSystemThatCannotRenameLosesNothing) {
   WriteFile("a.txt", "short");
   WriteFile("b.txt", "rather longer");
