@@ -35,13 +35,27 @@ TEST_F(ArmTest, EditsTypedLinesAndKeepsVariablesOverARestart) {
   EXPECT_EQ(Script("echo [%lasting%][%fleeting%]"), "[right][]\n");
 }
 
+// A question waits for its answer beside Ctrl-C.
+TEST_F(ArmTest, AnswersAQuestionFromTheKeyboard) {
+  PowerOn("Shell -nostartup");
+  Type("", "Shell>");
+  Type("fs0:\nmkdir d\necho kept until asked > d\\f.txt\nrm d\n", "[y/n]?");
+  Type("y", "Delete successful.");
+  Type("exit\n", "");
+  AwaitPowerOff();
+  EXPECT_EQ(ReadFile("d/f.txt"), "(missing)");
+}
+
 TEST_F(ArmTest, AFileSystemThatCannotRenameLosesNothing) {
   WriteFile("a.txt", "short");
   WriteFile("b.txt", "rather longer");
-  const std::string Said = Script("mv a.txt c.txt\ncp b.txt d.txt\ncp a.txt b.txt\nmkdir e\ncp ?.txt e\nrm -q e\nls e");
+  const std::string Said = Script(
+      "mv a.txt c.txt\ncp b.txt d.txt\ncp a.txt b.txt\nmkdir e\ncp ?.txt e\nrm -q e\nls e\n"
+      "attrib +r a.txt\necho attrib %lasterror%");
+  // Nor does it keep attributes, though it takes them without complaint.
   EXPECT_EQ(Said,
             "Moving FS0:\\a.txt -> FS0:\\c.txt\nmv: Status: Access Denied\n- [ok]\n- [ok]\n- [ok]\n"
-            "ls: File Not Found - 'FS0:\\'\n");
+            "ls: File Not Found - 'FS0:\\'\nattrib: File access error - 'a.txt'\nattrib 0xF\n");
   EXPECT_EQ(ReadFile("a.txt") + "|" + ReadFile("b.txt") + "|" + ReadFile("c.txt") + "|" + ReadFile("d.txt"),
             "short|short|(missing)|rather longer");
   EXPECT_EQ(ReadFile("KEPT0000.OLD"), "(missing)");

@@ -38,7 +38,11 @@ EFI_STATUS Apply(const EFI_SHELL_FILE_INFO& Entry, AttributeChange Change) {
     TRY(SetOpenFileInfo(Entry.Handle, *Info));
   }
   Info->Attribute = (Info->Attribute & ~Change.Remove) | Change.Add;
-  return SetOpenFileInfo(Entry.Handle, *Info);
+  TRY(SetOpenFileInfo(Entry.Handle, *Info));
+
+  // A file system that keeps no attributes may take the write and answer success all the same.
+  const auto Written = TRY(GetOpenFileInfo(Entry.Handle));
+  return (Written->Attribute & (Change.Remove | Change.Add)) == Change.Add ? EFI_SUCCESS : EFI_ACCESS_DENIED;
 }
 
 }  // namespace
