@@ -137,9 +137,7 @@ constinit EFI_SHELL_PROTOCOL mShellProtocol = {
 }  // namespace
 
 EFI_STATUS PublishedShellProtocol::Publish() {
-  // Firmware in the field refuses to wait for an event of no type, though commands wait for this one beside a key.
-  // As a wait event whose notification does nothing it behaves the same, and every firmware can wait for it.
-  mExecutionBreak = TRY(Event::Create(EVT_NOTIFY_WAIT, TPL_CALLBACK, [](EFI_EVENT, void*) {}));
+  mExecutionBreak = TRY(Event::Create(0));
   mShellProtocol.ExecutionBreak = mExecutionBreak.Get();
 
   const auto Handles = LocateHandles(EFI_SHELL_PROTOCOL::Guid);

@@ -11,14 +11,16 @@ namespace {
 
 constexpr CHAR16 kLastAscii = 0x7F;
 
-// A console need not deliver Ctrl-C as a key, so the wait ends at a break too.
+// A console need not deliver Ctrl-C as a key, so the wait ends at a break too. Firmware that will not wait for the
+// break, a plain event, is waited on for the key alone: its Ctrl-C is heard as the key arrives.
 Result<CHAR16> ReadCharacter(bool HeedBreak = true) {
   if (HeedBreak && IsBreakRequested())
     return Failure(EFI_ABORTED);
   EFI_EVENT Events[] = {gST->ConIn->WaitForKey, HeedBreak && gShell != nullptr ? gShell->ExecutionBreak : nullptr};
   UINTN Signalled = 0;
-  gBS->WaitForEvent(Events[1] != nullptr ? 2 : 1, Events, &Signalled);
-  if (Signalled == 1)
+  if (EFI_ERROR(gBS->WaitForEvent(Events[1] != nullptr ? 2 : 1, Events, &Signalled)))
+    gBS->WaitForEvent(1, Events, &Signalled);
+  if (Signalled == 1 || (HeedBreak && IsBreakRequested()))
     return Failure(EFI_ABORTED);
 
   EFI_INPUT_KEY Key{};
