@@ -34,14 +34,14 @@ EFI_STATUS Require(bool IsSound, TextView Complaint) { return IsSound ? EFI_SUCC
 
 template <UINTN Capacity>
 Result<UINT32> ReadAddress(const CHAR16 (&Field)[Capacity], auto IsSound, TextView Complaint) {
-  const auto Address = ParseIpv4Ascii(FieldView(Field));
+  const auto Address = ParseIpv4Field(FieldView(Field));
   TRY(Require(Address && IsSound(ToHostOrder(*Address)), Complaint));
   return ToHostOrder(*Address);
 }
 
 template <UINTN Capacity>
 void ShowAddress(const EFI_IPv4_ADDRESS& Address, CHAR16 (&Field)[Capacity]) {
-  FormatIpv4Text(Address, Field);
+  FormatIpv4Field(Address, Field);
 }
 
 template <UINTN Capacity>

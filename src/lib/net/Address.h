@@ -45,6 +45,10 @@ bool IsIpv4UnicastOnSubnet(UINT32 Address, UINT32 NetMask);
 Result<EFI_IPv4_ADDRESS> ParseWholeIpv4String(TextView Address);
 Result<EFI_IPv6_ADDRESS> ParseWholeIpv6String(TextView Address);
 
+// The shortest and longest texts of an address, without a terminator.
+inline constexpr UINT8 kShortestAddressText = sizeof("0.0.0.0") - 1;
+inline constexpr UINT8 kLongestAddressText = sizeof("255.255.255.255") - 1;
+
 // An address as a form field or a stored setting holds it: four decimal parts of at most 255 between full stops, a
 // part left empty counting as 0. Anything else is EFI_INVALID_PARAMETER.
 template <class Char>
