@@ -5,6 +5,7 @@
 
 #include "lib/base/Endian.h"
 #include "lib/base/Format.h"
+#include "lib/base/Function.h"
 
 inline constexpr UINT32 kIp4Broadcast = 0xFFFF'FFFF;
 inline constexpr UINT8 kIp4AddressBits = 32;
@@ -55,6 +56,10 @@ template <class Char>
 Result<EFI_IPv4_ADDRESS> ParseIpv4Field(std::basic_string_view<Char> Typed);
 // "192.168.0.1", cut to what Field holds.
 TextView FormatIpv4Field(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field);
+
+// A field's address in host order when it reads and IsSound holds of it; or else the complaint in a box, and
+// EFI_INVALID_PARAMETER.
+Result<UINT32> ReadAddressField(TextView Typed, FunctionRef<bool(UINT32)> IsSound, TextView Complaint);
 
 bool HasIpv6LinkLocalPrefix(const EFI_IPv6_ADDRESS& Address);
 constexpr bool IsIpv6AllZero(const EFI_IPv6_ADDRESS& Address) { return Address == EFI_IPv6_ADDRESS{}; }
