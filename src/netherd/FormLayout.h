@@ -3,12 +3,11 @@
 
 #include "lib/hii/Form.h"
 #include "lib/hii/StringTable.h"
+#include "lib/net/Address.h"
 
 inline constexpr EFI_GUID kIp4FormSetGuid = "9B942747-154E-4D29-A436-BF7100C8B53B"_guid;
 inline constexpr CHAR16 kIp4StoreName[] = u"IP4_CONFIG2_IFR_NVDATA";
 
-inline constexpr UINT8 kShortestAddressText = sizeof("0.0.0.0") - 1;
-inline constexpr UINT8 kLongestAddressText = sizeof("255.255.255.255") - 1;
 inline constexpr UINT8 kLongestDnsText = 255;
 
 // A text that fills its field has no terminator.

@@ -17,13 +17,6 @@ constexpr TextView kBadDns = u"Invalid Dns Server!";
 
 using AddressList = Vector<EFI_IPv4_ADDRESS>;
 
-EFI_STATUS Require(bool IsSound, TextView Complaint) {
-  if (IsSound)
-    return EFI_SUCCESS;
-  PlatPopupBox(EFI_LIGHTGRAY | EFI_BACKGROUND_BLUE, {Complaint});
-  return EFI_INVALID_PARAMETER;
-}
-
 // As many as fit whole.
 void FormatAddressList(const AddressList& Addresses, std::span<CHAR16> Field) {
   TextView Separator;
@@ -45,25 +38,19 @@ Result<AddressList> ParseAddressList(TextView Rest) {
   return Addresses;
 }
 
-Result<UINT32> ReadField(TextView Typed, FunctionRef<bool(UINT32)> IsSound, TextView Complaint) {
-  const Result<EFI_IPv4_ADDRESS> Address = ParseIpv4Field(Typed);
-  TRY(Require(Address && IsSound(ToHostOrder(*Address)), Complaint));
-  return ToHostOrder(*Address);
-}
-
 Result<UINT32> ReadMask(const IP4_CONFIG2_IFR_NVDATA& Data) {
-  return ReadField(
+  return ReadAddressField(
       FieldView(Data.SubnetMask), [](UINT32 Mask) { return MaskPrefixLength(Mask) != kNotAMask; }, kBadMask);
 }
 
 Result<AddressList> ParseDnsServers(const IP4_CONFIG2_IFR_NVDATA& Data) {
   Result<AddressList> Servers = ParseAddressList(FieldView(Data.DnsAddress));
-  Require(Servers.has_value(), kBadDns);
+  RequireOrComplain(Servers.has_value(), kBadDns);
   return Servers;
 }
 
 EFI_STATUS CheckDnsServers(const AddressList& Servers) {
-  return Require(std::all_of(Servers.begin(), Servers.end(), IsUsableDnsServer), kBadDns);
+  return RequireOrComplain(std::all_of(Servers.begin(), Servers.end(), IsUsableDnsServer), kBadDns);
 }
 
 template <class T>
@@ -103,9 +90,9 @@ EFI_STATUS ApplyStaticSettings(const IP4_CONFIG2_IFR_NVDATA& Data, EFI_IP4_CONFI
   const UINT32 Mask = TRY(ReadMask(Data));
   const auto IsStation = [Mask](UINT32 Typed) { return IsUsableStationAddress(Typed, Mask); };
   const auto IsGateway = [Mask](UINT32 Typed) { return Typed == 0 || Mask == 0 || IsIpv4UnicastOnSubnet(Typed, Mask); };
-  const UINT32 Address = TRY(ReadField(FieldView(Data.StationAddress), IsStation, kBadAddress));
+  const UINT32 Address = TRY(ReadAddressField(FieldView(Data.StationAddress), IsStation, kBadAddress));
   const EFI_IPv4_ADDRESS Gateway =
-      ToIpv4Address(TRY(ReadField(FieldView(Data.GatewayAddress), IsGateway, kBadGateway)));
+      ToIpv4Address(TRY(ReadAddressField(FieldView(Data.GatewayAddress), IsGateway, kBadGateway)));
   // The interface is of use without DNS, so a list that cannot be read does not hold up the rest.
   const AddressList Servers = ParseDnsServers(Data).value_or(AddressList());
   TRY(CheckDnsServers(Servers));
@@ -144,9 +131,9 @@ EFI_STATUS CheckFormField(const IP4_CONFIG2_IFR_NVDATA& Data, EFI_QUESTION_ID Fi
   const auto IsStation = [](UINT32 Typed) { return Typed != 0 && Typed != kIp4Broadcast; };
   const auto IsGateway = [](UINT32 Typed) { return Typed != kIp4Broadcast; };
   switch (Field) {
-    case kAddressQuestion: return StatusOf(ReadField(FieldView(Data.StationAddress), IsStation, kBadAddress));
+    case kAddressQuestion: return StatusOf(ReadAddressField(FieldView(Data.StationAddress), IsStation, kBadAddress));
     case kMaskQuestion: return StatusOf(ReadMask(Data));
-    case kGatewayQuestion: return StatusOf(ReadField(FieldView(Data.GatewayAddress), IsGateway, kBadGateway));
+    case kGatewayQuestion: return StatusOf(ReadAddressField(FieldView(Data.GatewayAddress), IsGateway, kBadGateway));
     case kDnsQuestion: return CheckDnsServers(TRY(ParseDnsServers(Data)));
     default: return EFI_SUCCESS;
   }

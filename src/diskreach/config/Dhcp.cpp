@@ -4,6 +4,7 @@
 #include "diskreach/config/RootPath.h"
 #include "diskreach/config/TextForms.h"
 #include "lib/base/Parse.h"
+#include "lib/net/Address.h"
 #include "lib/net/Driver.h"
 #include "lib/net/Interface.h"
 
@@ -132,7 +133,7 @@ EFI_STATUS ReadIscsiRootPath(AsciiView RootPath, IscsiSessionConfig& Config) {
     return EFI_INVALID_PARAMETER;
 
   IscsiPortSettings Target = Config.Settings;
-  Target.TargetAddress = TRY(ParseIpv4Ascii(Server));
+  Target.TargetAddress = TRY(ParseIpv4Field(Server));
   Target.TargetPort = TRY(ReadPort(Port));
   const IscsiLun Parsed = Lun.empty() ? IscsiLun{} : TRY(ParseLunText(Lun));
   std::ranges::copy(Parsed, Target.BootLun);

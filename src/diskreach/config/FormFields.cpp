@@ -25,23 +25,9 @@ constexpr TextView kNotSaved = u"The settings could not be saved!";
 constexpr UINTN kIsidTypedFrom = 3;  // Only the last three bytes of the ISID are the user's.
 constexpr UINTN kIsidTypedDigits = 6;
 
-EFI_STATUS Complain(TextView Complaint, EFI_STATUS Status = EFI_INVALID_PARAMETER) {
-  PlatPopupBox(EFI_LIGHTGRAY | EFI_BACKGROUND_BLUE, {Complaint});
-  return Status;
-}
-
-EFI_STATUS Require(bool IsSound, TextView Complaint) { return IsSound ? EFI_SUCCESS : Complain(Complaint); }
-
-template <UINTN Capacity>
-Result<UINT32> ReadAddress(const CHAR16 (&Field)[Capacity], auto IsSound, TextView Complaint) {
-  const auto Address = ParseIpv4Ascii(FieldView(Field));
-  TRY(Require(Address && IsSound(ToHostOrder(*Address)), Complaint));
-  return ToHostOrder(*Address);
-}
-
 template <UINTN Capacity>
 void ShowAddress(const EFI_IPv4_ADDRESS& Address, CHAR16 (&Field)[Capacity]) {
-  FormatIpv4Text(Address, Field);
+  FormatIpv4Field(Address, Field);
 }
 
 template <UINTN Capacity>
@@ -71,7 +57,7 @@ EFI_STATUS ChangeTargetName(ISCSI_CONFIG_IFR_NVDATA& Data, IscsiPortSettings& Se
   CHAR8 Name[kIscsiNameSize]{};
   if (EFI_ERROR(NarrowString(FieldView(Data.TargetName), Name)) ||
       EFI_ERROR(CheckIscsiName({Name, FieldView(Name).size()})))
-    return Complain(kBadName, EFI_PROTOCOL_ERROR);
+    return PopupComplaint(kBadName, EFI_PROTOCOL_ERROR);
   PlatMemCopy(Settings.TargetName, Name, sizeof(Name));
   ShowText(Settings.TargetName, Data.TargetName);
   return EFI_SUCCESS;
@@ -81,7 +67,7 @@ EFI_STATUS ChangeIsid(ISCSI_CONFIG_IFR_NVDATA& Data, IscsiPortSettings& Settings
   const TextView Typed = FieldView(Data.IsidText);
   UINT8 Tail[sizeof(Settings.Isid) - kIsidTypedFrom];
   if (Typed.size() != kIsidTypedDigits || EFI_ERROR(PlatStrHexToBytes(Typed, Tail)))
-    return Complain(kBadIsid);
+    return PopupComplaint(kBadIsid);
   PlatMemCopy(Settings.Isid + kIsidTypedFrom, Tail, sizeof(Tail));
   FormatIsidText(Settings.Isid, Data.IsidText);
   return EFI_SUCCESS;
@@ -95,25 +81,25 @@ EFI_STATUS CheckAddresses(const IscsiPortSettings& Settings) {
   const UINT32 Gateway = ToHostOrder(Settings.Gateway);
   if (Gateway == 0)
     return EFI_SUCCESS;
-  TRY(Require(Mask != 0, kGatewayWithoutMask));
-  return Require((Station & Mask) == (Gateway & Mask), kGatewayElsewhere);
+  TRY(RequireOrComplain(Mask != 0, kGatewayWithoutMask));
+  return RequireOrComplain((Station & Mask) == (Gateway & Mask), kGatewayElsewhere);
 }
 
 EFI_STATUS CheckTarget(const IscsiPortSettings& Settings) {
   if (Settings.TargetByDhcp)
     return EFI_SUCCESS;
   const UINT32 Target = ToHostOrder(Settings.TargetAddress);
-  TRY(Require(Target != 0 && Target != kIp4Broadcast, kBadTarget));
-  return Require(Settings.TargetName[0] != 0, kNoTargetName);
+  TRY(RequireOrComplain(Target != 0 && Target != kIp4Broadcast, kBadTarget));
+  return RequireOrComplain(Settings.TargetName[0] != 0, kNoTargetName);
 }
 
 EFI_STATUS CheckChap(const IscsiChapSettings& Chap) {
   if (Chap.CHAPType == kChapNone)
     return EFI_SUCCESS;
-  TRY(Require(Chap.CHAPName[0] != 0 && Chap.CHAPSecret[0] != 0, kBadChap));
+  TRY(RequireOrComplain(Chap.CHAPName[0] != 0 && Chap.CHAPSecret[0] != 0, kBadChap));
   if (Chap.CHAPType != kChapMutual)
     return EFI_SUCCESS;
-  return Require(Chap.ReverseCHAPName[0] != 0 && Chap.ReverseCHAPSecret[0] != 0, kBadReverseChap);
+  return RequireOrComplain(Chap.ReverseCHAPName[0] != 0 && Chap.ReverseCHAPSecret[0] != 0, kBadReverseChap);
 }
 
 }  // namespace
@@ -154,7 +140,7 @@ EFI_STATUS ChangeInitiatorName(ISCSI_CONFIG_IFR_NVDATA& Data) {
   if (!EFI_ERROR(Status))
     Status = gIscsiInitiatorName.Set(&gIscsiInitiatorName, &Size, Name);
   if (EFI_ERROR(Status))
-    return Complain(kBadName, Status);
+    return PopupComplaint(kBadName, Status);
   FillInitiatorName(Data);
   return EFI_SUCCESS;
 }
@@ -175,16 +161,18 @@ EFI_STATUS ChangePortField(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& 
         Data.TargetByDhcp = FALSE;
       return EFI_SUCCESS;
     case kInitiatorAddressQuestion:
-      Settings.InitiatorAddress = ToIpv4Address(TRY(ReadAddress(Data.InitiatorAddress, IsStation, kBadAddress)));
+      Settings.InitiatorAddress =
+          ToIpv4Address(TRY(ReadAddressField(FieldView(Data.InitiatorAddress), IsStation, kBadAddress)));
       return EFI_SUCCESS;
     case kSubnetMaskQuestion:
-      Settings.SubnetMask = ToIpv4Address(TRY(ReadAddress(Data.SubnetMask, IsMask, kBadMask)));
+      Settings.SubnetMask = ToIpv4Address(TRY(ReadAddressField(FieldView(Data.SubnetMask), IsMask, kBadMask)));
       return EFI_SUCCESS;
     case kGatewayQuestion:
-      Settings.Gateway = ToIpv4Address(TRY(ReadAddress(Data.Gateway, IsGateway, kBadGateway)));
+      Settings.Gateway = ToIpv4Address(TRY(ReadAddressField(FieldView(Data.Gateway), IsGateway, kBadGateway)));
       return EFI_SUCCESS;
     case kTargetAddressQuestion:
-      Settings.TargetAddress = ToIpv4Address(TRY(ReadAddress(Data.TargetAddress, IsTarget, kBadAddress)));
+      Settings.TargetAddress =
+          ToIpv4Address(TRY(ReadAddressField(FieldView(Data.TargetAddress), IsTarget, kBadAddress)));
       return EFI_SUCCESS;
     case kChapNameQuestion: return TakeText(Data.CHAPName, Entry.Chap.CHAPName);
     case kChapSecretQuestion: return TakeSecret(Data.CHAPSecret, Entry.Chap.CHAPSecret);
@@ -193,7 +181,7 @@ EFI_STATUS ChangePortField(EFI_QUESTION_ID QuestionId, ISCSI_CONFIG_IFR_NVDATA& 
     case kTargetNameQuestion: return ChangeTargetName(Data, Settings);
     case kBootLunQuestion: {
       const auto Lun = ParseLunText(FieldView(Data.BootLun));
-      TRY(Require(Lun.has_value(), kBadLun));
+      TRY(RequireOrComplain(Lun.has_value(), kBadLun));
       std::ranges::copy(*Lun, Settings.BootLun);
       return EFI_SUCCESS;
     }
@@ -219,7 +207,7 @@ EFI_STATUS SavePort(ISCSI_CONFIG_IFR_NVDATA& Data, IscsiPortFormEntry& Entry) {
     TRY(CheckChap(Chap));
   }
   if (const EFI_STATUS Status = WritePortVariables(Entry.Port, Settings, Chap); EFI_ERROR(Status))
-    return Complain(kNotSaved, Status);
+    return PopupComplaint(kNotSaved, Status);
   Entry.Settings = Settings;
   Entry.Chap = Chap;
   Data.TargetPort = Settings.TargetPort;

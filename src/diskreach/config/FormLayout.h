@@ -5,6 +5,7 @@
 #include "diskreach/config/TextForms.h"
 #include "lib/hii/Form.h"
 #include "lib/hii/StringTable.h"
+#include "lib/net/Address.h"
 
 inline constexpr CHAR16 kIscsiStoreName[] = u"ISCSI_CONFIG_IFR_NVDATA";
 
@@ -13,11 +14,11 @@ struct ISCSI_CONFIG_IFR_NVDATA {
   CHAR16 InitiatorName[kIscsiNameSize];
   UINT8 Enabled;
   UINT8 InitiatorByDhcp;
-  CHAR16 InitiatorAddress[kIpv4TextSize];
-  CHAR16 SubnetMask[kIpv4TextSize];
-  CHAR16 Gateway[kIpv4TextSize];
+  CHAR16 InitiatorAddress[kLongestAddressText + 1];
+  CHAR16 SubnetMask[kLongestAddressText + 1];
+  CHAR16 Gateway[kLongestAddressText + 1];
   CHAR16 TargetName[kIscsiNameSize];
-  CHAR16 TargetAddress[kIpv4TextSize];
+  CHAR16 TargetAddress[kLongestAddressText + 1];
   UINT16 TargetPort;
   CHAR16 BootLun[kLunTextSize];
   UINT8 TargetByDhcp;
@@ -121,7 +122,6 @@ inline constexpr auto kIscsiForms = [] {
   using Data = ISCSI_CONFIG_IFR_NVDATA;
   const IscsiFormMessages& Say = IscsiFormText;
   constexpr UINT8 kCallback = EFI_IFR_FLAG_CALLBACK;
-  constexpr UINT8 kShortestAddress = sizeof("0.0.0.0") - 1, kLongestAddress = kIpv4TextSize - 1;
   constexpr UINT8 kShortestName = 4, kLongestName = kIscsiNameSize - 1;
   constexpr UINT8 kLongestChapName = kChapNameSize - 1;
   constexpr UINT16 kShortestSecret = 12, kLongestSecret = kChapSecretSize - 1;
@@ -129,7 +129,7 @@ inline constexpr auto kIscsiForms = [] {
     return Ifr::Question{Id, Prompt, Help, kIscsiStore, Offset, kCallback};
   };
   const auto Address = [&](IscsiQuestion Id, EFI_STRING_ID Prompt, UINT16 Offset) {
-    return Ifr::String(Field(Id, Prompt, Say.AddressHelp, Offset), kShortestAddress, kLongestAddress);
+    return Ifr::String(Field(Id, Prompt, Say.AddressHelp, Offset), kShortestAddressText, kLongestAddressText);
   };
   // A secret is typed twice and never shown; the driver never hands it back to the browser.
   const auto Secret = [&](IscsiQuestion Id, EFI_STRING_ID Prompt, UINT16 Offset) {

@@ -18,31 +18,6 @@ constexpr bool IsIscsiNameCharacter(CHAR8 Character) {
 }  // namespace
 
 template <class Char>
-Result<EFI_IPv4_ADDRESS> ParseIpv4Ascii(std::basic_string_view<Char> Typed) {
-  EFI_IPv4_ADDRESS Address{};
-  UINTN Part = 0;
-  for (const Char Character : Typed) {
-    if (Character == '.' && ++Part < sizeof(Address))
-      continue;
-    if (!IsDigit(Character))
-      return Failure(EFI_INVALID_PARAMETER);
-    const UINT32 Number = Address.Addr[Part] * 10 + (Character - '0');
-    if (Number > MAX_UINT8)
-      return Failure(EFI_INVALID_PARAMETER);
-    Address.Addr[Part] = Number;
-  }
-  if (Part != sizeof(Address) - 1)
-    return Failure(EFI_INVALID_PARAMETER);
-  return Address;
-}
-template Result<EFI_IPv4_ADDRESS> ParseIpv4Ascii(AsciiView);
-template Result<EFI_IPv4_ADDRESS> ParseIpv4Ascii(TextView);
-
-TextView FormatIpv4Text(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field) {
-  return PlatFormatToBuffer(Field, u"%d.%d.%d.%d", Address.Addr[0], Address.Addr[1], Address.Addr[2], Address.Addr[3]);
-}
-
-template <class Char>
 Result<IscsiLun> ParseLunText(std::basic_string_view<Char> Typed) {
   IscsiLun Lun{};
   for (UINTN Group = 0;; ++Group) {

@@ -8,15 +8,8 @@
 using IscsiLun = std::array<UINT8, 8>;
 
 // Room for the longest text of each, with its terminator.
-inline constexpr UINTN kIpv4TextSize = sizeof("255.255.255.255");
 inline constexpr UINTN kLunTextSize = 21;
 inline constexpr UINTN kIsidTextSize = 13;
-
-// Four decimal parts of at most 255 between full stops; a part left empty counts as 0. Anything else is
-// EFI_INVALID_PARAMETER.
-template <class Char>
-Result<EFI_IPv4_ADDRESS> ParseIpv4Ascii(std::basic_string_view<Char> Typed);
-TextView FormatIpv4Text(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field);
 
 // Up to four groups of one to four hexadecimal digits between "-", each a big-endian 16-bit part of the LUN, those
 // left out 0. "4186-9" is 41 86 00 09 00 00 00 00.

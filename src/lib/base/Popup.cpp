@@ -54,3 +54,12 @@ EFI_INPUT_KEY WaitForKeyStroke() {
     gBS->WaitForEvent(1, &gST->ConIn->WaitForKey, &Index);
   return Key;
 }
+
+EFI_STATUS PopupComplaint(TextView Complaint, EFI_STATUS Status) {
+  PlatPopupBox(EFI_LIGHTGRAY | EFI_BACKGROUND_BLUE, {Complaint});
+  return Status;
+}
+
+EFI_STATUS RequireOrComplain(bool IsSound, TextView Complaint) {
+  return IsSound ? EFI_SUCCESS : PopupComplaint(Complaint);
+}

@@ -3,6 +3,7 @@
 
 #include "lib/base/Debug.h"
 #include "lib/base/Parse.h"
+#include "lib/base/Popup.h"
 
 namespace {
 
@@ -52,6 +53,12 @@ template Result<EFI_IPv4_ADDRESS> ParseIpv4Field(TextView);
 
 TextView FormatIpv4Field(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field) {
   return PlatFormatToBuffer(Field, u"%d.%d.%d.%d", Address.Addr[0], Address.Addr[1], Address.Addr[2], Address.Addr[3]);
+}
+
+Result<UINT32> ReadAddressField(TextView Typed, FunctionRef<bool(UINT32)> IsSound, TextView Complaint) {
+  const Result<EFI_IPv4_ADDRESS> Address = ParseIpv4Field(Typed);
+  TRY(RequireOrComplain(Address && IsSound(ToHostOrder(*Address)), Complaint));
+  return ToHostOrder(*Address);
 }
 
 bool HasIpv6LinkLocalPrefix(const EFI_IPv6_ADDRESS& Address) {

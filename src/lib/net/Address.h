@@ -5,6 +5,7 @@
 
 #include "lib/base/Endian.h"
 #include "lib/base/Format.h"
+#include "lib/base/Function.h"
 
 inline constexpr UINT32 kIp4Broadcast = 0xFFFF'FFFF;
 inline constexpr UINT8 kIp4AddressBits = 32;
@@ -45,12 +46,20 @@ bool IsIpv4UnicastOnSubnet(UINT32 Address, UINT32 NetMask);
 Result<EFI_IPv4_ADDRESS> ParseWholeIpv4String(TextView Address);
 Result<EFI_IPv6_ADDRESS> ParseWholeIpv6String(TextView Address);
 
+// The shortest and longest texts of an address, without a terminator.
+inline constexpr UINT8 kShortestAddressText = sizeof("0.0.0.0") - 1;
+inline constexpr UINT8 kLongestAddressText = sizeof("255.255.255.255") - 1;
+
 // An address as a form field or a stored setting holds it: four decimal parts of at most 255 between full stops, a
 // part left empty counting as 0. Anything else is EFI_INVALID_PARAMETER.
 template <class Char>
 Result<EFI_IPv4_ADDRESS> ParseIpv4Field(std::basic_string_view<Char> Typed);
 // "192.168.0.1", cut to what Field holds.
 TextView FormatIpv4Field(const EFI_IPv4_ADDRESS& Address, std::span<CHAR16> Field);
+
+// A field's address in host order when it reads and IsSound holds of it; or else the complaint in a box, and
+// EFI_INVALID_PARAMETER.
+Result<UINT32> ReadAddressField(TextView Typed, FunctionRef<bool(UINT32)> IsSound, TextView Complaint);
 
 bool HasIpv6LinkLocalPrefix(const EFI_IPv6_ADDRESS& Address);
 constexpr bool IsIpv6AllZero(const EFI_IPv6_ADDRESS& Address) { return Address == EFI_IPv6_ADDRESS{}; }

@@ -109,3 +109,13 @@ EFI_STATUS RebuildMappings() {
   TRY(AdoptCurrentDirectory(HadCurrentMapping));
   return mMappings.empty() ? EFI_NOT_FOUND : EFI_SUCCESS;
 }
+
+// A read makes the driver notice a change of medium. It is of a whole block, since a read of nothing hangs a virtio
+// disk.
+EFI_STATUS RefreshMedia(EFI_BLOCK_IO_PROTOCOL& Device) {
+  const UINTN Size = Device.Media->BlockSize;
+  const UINTN Alignment = std::max<UINTN>(Device.Media->IoAlign, 1);
+  Buffer Room = TRY(Buffer::OfSize(Size + Alignment));
+  const UINTN Padding = -reinterpret_cast<UINTN>(Room.data()) % Alignment;
+  return Device.ReadBlocks(&Device, Device.Media->MediaId, 0, Size, Room.data() + Padding);
+}

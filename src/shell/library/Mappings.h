@@ -3,6 +3,7 @@
 
 #include "lib/base/DevicePath.h"
 #include "lib/base/List.h"
+#include "uefi/protocol/BlockIo.h"
 
 // A device has one entry for each of its names.
 struct MappingEntry {
@@ -36,6 +37,9 @@ Result<Vector<const EFI_DEVICE_PATH_PROTOCOL*>> SortedDevicePaths(const EFI_GUID
 
 // Forgets every name and names every device afresh. EFI_NOT_FOUND when there is none.
 EFI_STATUS RebuildMappings();
+
+// Reads the first block, which makes the driver notice a change of medium.
+EFI_STATUS RefreshMedia(EFI_BLOCK_IO_PROTOCOL& Device);
 
 // What a path has up to and including its first ":"; empty when it has none.
 constexpr TextView MapNameOf(TextView Path) { return Path.substr(0, Path.find(u':') + 1); }

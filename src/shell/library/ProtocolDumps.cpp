@@ -8,6 +8,7 @@
 #include "shell/library/DriverNames.h"
 #include "shell/library/GuidNames.h"
 #include "shell/library/Handles.h"
+#include "shell/library/Mappings.h"
 #include "shell/library/Print.h"
 #include "shell/library/ProtocolDumpMessages.h"
 #include "uefi/protocol/AdapterInformation.h"
@@ -153,16 +154,6 @@ EFI_STATUS DumpDebugSupport(Dump& Out, EFI_DEBUG_SUPPORT_PROTOCOL& Support) {
     default: Out.Add(DumpText.UnknownIsa, Support.Isa); break;
   }
   return EFI_SUCCESS;
-}
-
-// A read makes the driver notice a change of medium. It is of a whole block, since a read of nothing hangs a virtio
-// disk.
-EFI_STATUS RefreshMedia(EFI_BLOCK_IO_PROTOCOL& Device) {
-  const UINTN Size = Device.Media->BlockSize;
-  const UINTN Alignment = std::max<UINTN>(Device.Media->IoAlign, 1);
-  Buffer Room = TRY(Buffer::OfSize(Size + Alignment));
-  const UINTN Padding = -reinterpret_cast<UINTN>(Room.data()) % Alignment;
-  return Device.ReadBlocks(&Device, Device.Media->MediaId, 0, Size, Room.data() + Padding);
 }
 
 EFI_STATUS DumpBlockDevice(Dump& Out, EFI_BLOCK_IO_PROTOCOL& Device) {

@@ -7,34 +7,6 @@ namespace {
 
 using Ipv4Text = MachineTest;
 
-TEST_F(Ipv4Text, ReadsFourPartsOfAtMost255) {
-  const struct {
-    std::string_view Typed;
-    std::optional<EFI_IPv4_ADDRESS> Address;
-  } Cases[] = {
-      {"192.168.1.20", EFI_IPv4_ADDRESS{192, 168, 1, 20}},
-      {"010.0.0.255", EFI_IPv4_ADDRESS{10, 0, 0, 255}},
-      {"10..0.1", EFI_IPv4_ADDRESS{10, 0, 0, 1}},
-      {"...", EFI_IPv4_ADDRESS{}},
-      {"10.0.0.256", std::nullopt},
-      {"10.0.0", std::nullopt},
-      {"10.0.0.1.", std::nullopt},
-      {"10.0.0.1 ", std::nullopt},
-      {"10.0.0.-1", std::nullopt},
-      {"", std::nullopt},
-  };
-  for (const auto& [Typed, Address] : Cases) {
-    const auto Parsed = ParseIpv4Ascii(Typed);
-    EXPECT_EQ(Parsed.has_value(), Address.has_value()) << Typed;
-    if (Parsed && Address)
-      EXPECT_EQ(*Parsed, *Address) << Typed;
-    if (!Parsed)
-      EXPECT_EQ(Parsed.error(), EFI_INVALID_PARAMETER) << Typed;
-  }
-  CHAR16 Field[kIpv4TextSize];
-  EXPECT_EQ(FormatIpv4Text({255, 255, 255, 255}, Field), u"255.255.255.255");
-}
-
 TEST_F(Ipv4Text, CountsThePrefixOfAContiguousMaskOnly) {
   const struct {
     EFI_IPv4_ADDRESS Mask;

@@ -148,6 +148,38 @@ EFI_STATUS LoneChild::GetModeData(EFI_MANAGED_NETWORK_CONFIG_DATA*, EFI_SIMPLE_N
   return Service.Answer;
 }
 
+using AddressField = MachineTest;
+
+TEST_F(AddressField, ReadsFourPartsOfAtMost255InEitherWidth) {
+  const struct {
+    std::string_view Typed;
+    std::optional<EFI_IPv4_ADDRESS> Address;
+  } Cases[] = {
+      {"192.168.1.20", EFI_IPv4_ADDRESS{192, 168, 1, 20}},
+      {"010.0.0.255", EFI_IPv4_ADDRESS{10, 0, 0, 255}},
+      {"10..0.1", EFI_IPv4_ADDRESS{10, 0, 0, 1}},
+      {"...", EFI_IPv4_ADDRESS{}},
+      {"10.0.0.256", std::nullopt},
+      {"10.0.0", std::nullopt},
+      {"10.0.0.1.", std::nullopt},
+      {"10.0.0.1 ", std::nullopt},
+      {"10.0.0.-1", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const auto& [Typed, Address] : Cases) {
+    const std::u16string Wide(Typed.begin(), Typed.end());
+    for (const auto& Parsed : {ParseIpv4Field(Typed), ParseIpv4Field(TextView(Wide))}) {
+      EXPECT_EQ(Parsed.has_value(), Address.has_value()) << Typed;
+      if (Parsed && Address)
+        EXPECT_EQ(*Parsed, *Address) << Typed;
+      if (!Parsed)
+        EXPECT_EQ(Parsed.error(), EFI_INVALID_PARAMETER) << Typed;
+    }
+  }
+  CHAR16 Field[kLongestAddressText + 1];
+  EXPECT_EQ(FormatIpv4Field({255, 255, 255, 255}, Field), u"255.255.255.255");
+}
+
 using Identity = MachineTest;
 
 // A managed network that is not started yet still knows its address; its child is gone again afterwards.

@@ -148,10 +148,10 @@ EFI_STATUS mRan = EFI_NOT_STARTED;
 
 TEST_F(Bars, KeysReachTheirCommands) {
   static constexpr KeyMenuRow kRows[] = {
-      {8, 17, [] { return mRan = EFI_SUCCESS; }},
-      {9, 18, [] { return mRan = EFI_DEVICE_ERROR; }},
-      {10, 19, nullptr},
-      {11, 20, [] { return mRan = EFI_ABORTED; }},
+      {8, [] { return mRan = EFI_SUCCESS; }},
+      {9, [] { return mRan = EFI_DEVICE_ERROR; }},
+      {10, nullptr},
+      {11, [] { return mRan = EFI_ABORTED; }},
   };
   static constexpr ControlKeyTable kControls = {
       nullptr, nullptr, nullptr, nullptr, nullptr, [] { return mRan = EFI_VOLUME_FULL; },

@@ -4,6 +4,7 @@
 
 #include "lib/base/Machine.h"
 #include "lib/base/Protocol.h"
+#include "lib/base/Strings.h"
 #include "shell/commands/debug1/Dumps.h"
 #include "shell/library/Prompt.h"
 #include "uefi/protocol/CpuIo2.h"
@@ -178,7 +179,7 @@ SHELL_STATUS Converse(const Invocation& Call, Access At, UINT64 Largest) {
     if (!Answer)
       return SHELL_ABORTED;
     TextView Typed = Answer->View();
-    Typed.remove_prefix(std::min(Typed.size(), Typed.find_first_not_of(u' ')));
+    SkipSpaces(Typed);
     Ending = Typed.starts_with(u'q') || Typed.starts_with(u'Q') || Typed.starts_with(u'.');
     if (!Typed.empty() && !Ending) {
       const Result<UINT64> New = ParseUint64Text(Typed, {.AsHex = true, .StopAtBlank = true});

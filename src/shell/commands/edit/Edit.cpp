@@ -10,17 +10,17 @@ constexpr CHAR16 kLastTyped = 0x7F;
 
 // F1 runs the first row, F2 the second, and so on. The tenth row is labelled F11, which reaches it.
 constexpr KeyMenuRow kMenuRows[] = {
-    {EditText.GoToLine, EditorText.F1, RunGoToLine},
-    {EditText.SaveFile, EditorText.F2, RunSaveFile},
-    {EditText.Exit, EditorText.F3, RunEditExit},
-    {EditText.Search, EditorText.F4, RunSearch},
-    {EditText.SearchReplace, EditorText.F5, RunSearchReplace},
-    {EditText.CutLine, EditorText.F6, RunCutLine},
-    {EditText.PasteLine, EditorText.F7, RunPasteLine},
-    {EditText.OpenFile, EditorText.F8, RunOpenFile},
-    {EditText.FileType, EditorText.F9, RunFileType},
-    {EditText.FileType, EditorText.F11, RunFileType},
-    {0, 0, nullptr},
+    {EditText.GoToLine, RunGoToLine},
+    {EditText.SaveFile, RunSaveFile},
+    {EditText.Exit, RunEditExit},
+    {EditText.Search, RunSearch},
+    {EditText.SearchReplace, RunSearchReplace},
+    {EditText.CutLine, RunCutLine},
+    {EditText.PasteLine, RunPasteLine},
+    {EditText.OpenFile, RunOpenFile},
+    {EditText.FileType, RunFileType},
+    {EditText.FileType, RunFileType},
+    {0, nullptr},
 };
 
 constexpr ControlKeyTable kControlKeys = [] {

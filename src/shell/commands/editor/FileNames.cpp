@@ -1,6 +1,7 @@
 // File names for the editors.
 #include "shell/commands/editor/FileNames.h"
 
+#include "lib/base/Path.h"
 #include "shell/library/FileSearch.h"
 
 namespace {
@@ -11,7 +12,7 @@ constexpr UINTN kMostNewFiles = MAX_UINT16;
 }  // namespace
 
 bool CheckEditFileName(TextView Name) {
-  const TextView Last = Name.substr(Name.find_last_of(u"\\:") + 1);
+  const TextView Last = PathLastItem(Name);
   if (Last.empty() || Last.size() > kLongestName)
     return false;
   return std::ranges::none_of(

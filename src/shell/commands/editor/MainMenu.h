@@ -12,7 +12,6 @@ using EditorCommand = EFI_STATUS (*)();
 // F1 runs the first row, F2 the second, and so on. A row with a zero name or no handler ends the table.
 struct KeyMenuRow {
   EFI_STRING_ID Name;
-  EFI_STRING_ID KeyLabel;
   EditorCommand Handler;
 };
 

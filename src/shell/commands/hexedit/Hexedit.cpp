@@ -17,17 +17,17 @@ EFI_STATUS Run() {
 }
 
 constexpr KeyMenuRow kMenuRows[] = {
-    {HexeditText.GoToOffset, EditorText.F1, Run<&MainHexEditor::RunGoToOffset>},
-    {HexeditText.SaveBuffer, EditorText.F2, Run<&MainHexEditor::RunSaveBuffer>},
-    {HexeditText.Exit, EditorText.F3, Run<&MainHexEditor::RunHexExit>},
-    {HexeditText.SelectStart, EditorText.F4, Run<&MainHexEditor::RunSelectStart>},
-    {HexeditText.SelectEnd, EditorText.F5, Run<&MainHexEditor::RunSelectEnd>},
-    {HexeditText.Cut, EditorText.F6, Run<&MainHexEditor::RunCutBytes>},
-    {HexeditText.Paste, EditorText.F7, Run<&MainHexEditor::RunPasteBytes>},
-    {HexeditText.OpenFile, EditorText.F8, Run<&MainHexEditor::RunHexOpenFile>},
-    {HexeditText.OpenDisk, EditorText.F9, Run<&MainHexEditor::RunOpenDisk>},
-    {HexeditText.OpenMemory, EditorText.F10, Run<&MainHexEditor::RunOpenMemory>},
-    {0, 0, nullptr},
+    {HexeditText.GoToOffset, Run<&MainHexEditor::RunGoToOffset>},
+    {HexeditText.SaveBuffer, Run<&MainHexEditor::RunSaveBuffer>},
+    {HexeditText.Exit, Run<&MainHexEditor::RunHexExit>},
+    {HexeditText.SelectStart, Run<&MainHexEditor::RunSelectStart>},
+    {HexeditText.SelectEnd, Run<&MainHexEditor::RunSelectEnd>},
+    {HexeditText.Cut, Run<&MainHexEditor::RunCutBytes>},
+    {HexeditText.Paste, Run<&MainHexEditor::RunPasteBytes>},
+    {HexeditText.OpenFile, Run<&MainHexEditor::RunHexOpenFile>},
+    {HexeditText.OpenDisk, Run<&MainHexEditor::RunOpenDisk>},
+    {HexeditText.OpenMemory, Run<&MainHexEditor::RunOpenMemory>},
+    {0, nullptr},
 };
 
 constexpr ControlKeyTable kControlKeys = [] {

@@ -42,7 +42,7 @@ SHELL_STATUS CheckSources(const Invocation& Call, const FileList& Sources, const
 }
 
 SHELL_STATUS CheckTarget(const Invocation& Call, const EFI_SHELL_FILE_INFO& Source, const Text& Target) {
-  const Text Parent = TRY(Text(Target.View().substr(0, Target.View().find_last_of(u"\\:") + 1)));
+  const Text Parent = TRY(Text(PathBeforeLastItem(Target.View())));
   if (!IsExistingDirectory(Parent.CStr()))
     return Call.Fail(SHELL_DEVICE_ERROR, CpText.NoSuchPath, Target);
   const FilePlace From = TRY(FilePlace::Of(Source.FullName));

@@ -166,12 +166,11 @@ SHELL_STATUS ShowChosenMappings(const Invocation& Call) {
   return SHELL_SUCCESS;
 }
 
-// Even a read of nothing makes a driver notice that its medium was changed.
-void RefreshMedia() {
+void RefreshAllMedia() {
   for (const EFI_HANDLE Handle : ListHandlesWithProtocol(&EFI_BLOCK_IO_PROTOCOL::Guid)) {
     auto* const Device = HandleProtocol<EFI_BLOCK_IO_PROTOCOL>(Handle).value_or(nullptr);
     if (Device != nullptr && !Device->Media->LogicalPartition)
-      Device->ReadBlocks(Device, Device->Media->MediaId, 0, 0, nullptr);
+      RefreshMedia(*Device);
   }
 }
 
@@ -194,7 +193,7 @@ EFI_STATUS NameNewFileSystems() {
 }
 
 EFI_STATUS UpdateMappings(const Invocation& Call) {
-  RefreshMedia();
+  RefreshAllMedia();
   if (Call.Has(u"-r"))
     TRY(RebuildMappings());
   return Call.Has(u"-u") ? NameNewFileSystems() : EFI_SUCCESS;

@@ -2,6 +2,7 @@
 #include "shell/commands/level2/Parse.h"
 
 #include "lib/base/Reader.h"
+#include "lib/base/Strings.h"
 #include "shell/library/Files.h"
 
 namespace {
@@ -46,7 +47,7 @@ Result<Text> ReadAllText(SHELL_FILE_HANDLE Input) {
 }
 
 Text Unquoted(TextView Field) {
-  Field.remove_prefix(std::min(Field.find_first_not_of(u' '), Field.size()));
+  SkipSpaces(Field);
   TakePrefix(Field, u"\"");
   Field.remove_suffix(Field.ends_with(u'"') ? 1 : 0);
   Text Plain;
