@@ -56,6 +56,30 @@ TEST_F(Netherd, AVlanIsAnInterfaceWithRoomForItsTag) {
   EXPECT_EQ(LocateHandles(EFI_IP4_CONFIG2_PROTOCOL::Guid)->size(), 1);
 }
 
+// Taking a VLAN away under a user ends what it waits for, and the untagged interface carries on.
+TEST_F(Netherd, AVlanRemovedInUseEndsItsUsersTokens) {
+  auto* const Vlans = Find<EFI_VLAN_CONFIG_PROTOCOL>(Nic());
+  ASSERT_SUCCESS(Vlans->Set(Vlans, 100, 0));
+  gBS->ConnectController(Nic(), nullptr, nullptr, TRUE);
+  const Vector<EFI_HANDLE> Interfaces = *LocateHandles(EFI_IP4_CONFIG2_PROTOCOL::Guid);
+  ASSERT_EQ(Interfaces.size(), 2);
+  ASSERT_SUCCESS(SetConfigItem(Interfaces[1], kAddressItem, {Ip4(10, 1, 0, 2), kStationMask}));
+
+  Consumer User(Interfaces[1]);
+  ASSERT_SUCCESS(User.Configure(kUsual));
+  const TestToken& Heard = User.Listen();
+  TestToken& Unresolved = User.NewToken().Carry(Ip4(10, 1, 0, 9), {1, 2, 3});
+  ASSERT_SUCCESS(User.Transmit(Unresolved));
+  ASSERT_EQ(Unresolved.Outcome(), EFI_NOT_READY);
+
+  EXPECT_SUCCESS(Vlans->Remove(Vlans, 100));
+  EXPECT_EQ(LocateHandles(EFI_IP4_CONFIG2_PROTOCOL::Guid)->size(), 1);
+  EXPECT_EQ(Find<EFI_IP4_PROTOCOL>(User.Handle), nullptr);
+  EXPECT_EQ(Heard.Outcome(), EFI_ABORTED);
+  EXPECT_EQ(Unresolved.Outcome(), EFI_ABORTED);
+  EXPECT_TRUE(AnswersPing());
+}
+
 TEST_F(Netherd, LosingArpDropsTheAddressAndKeepsTheService) {
   const EFI_HANDLE User = Open().Handle;
   Consumer& Idle = NewConsumer();
