@@ -46,6 +46,17 @@ TEST_F(ArmTest, AnswersAQuestionFromTheKeyboard) {
   EXPECT_EQ(ReadFile("d/f.txt"), "(missing)");
 }
 
+// A variable written to the disk empties U-Boot's block cache, so map's look at each medium reaches the disk itself,
+// which must not be asked for nothing.
+TEST_F(ArmTest, RefreshesTheMappingsAfterAVariableIsWritten) {
+  PowerOn("Shell -nostartup");
+  Type("", "Shell>");
+  Type("setvar Kept -guid 158DEF5A-F656-419C-B027-7A3192C079D2 -bs -nv =01\nmap -r\necho mapped %lasterror%\n",
+       "mapped 0x0");
+  Type("exit\n", "");
+  AwaitPowerOff();
+}
+
 TEST_F(ArmTest, AFileSystemThatCannotRenameLosesNothing) {
   WriteFile("a.txt", "short");
   WriteFile("b.txt", "rather longer");
