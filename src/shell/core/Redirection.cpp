@@ -6,9 +6,9 @@
 #include "shell/core/Environment.h"
 #include "shell/core/FileOpening.h"
 #include "shell/core/SpecialFiles.h"
-#include "shell/library/Files.h"
 #include "shell/library/Collation.h"
 #include "shell/library/FileSearch.h"
+#include "shell/library/Files.h"
 
 namespace {
 
