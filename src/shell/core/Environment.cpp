@@ -185,10 +185,10 @@ void ReclaimOwnVariables() {
     const ShellVariableNode* const Own = FindVariableNode(Name);
     const TextView Value = Own != nullptr ? Own->Value.View() : TextView();
     const UINT32 Attributes = Own != nullptr ? Own->Attributes : 0;
-    UINT32 StoredAttributes = 0;
-    const auto Stored = PlatVariableReadAlloc(Name, kShellVariableGuid, &StoredAttributes);
-    const bool Kept =
-        Stored ? Own != nullptr && StoredAttributes == Attributes && TextFromBytes(*Stored) == Value : Own == nullptr;
+    const auto Stored = ReadStored(Name);
+    const bool Kept = Stored
+                          ? Own != nullptr && Stored->Attributes == Attributes && TextFromBytes(Stored->Data) == Value
+                          : Own == nullptr;
     if (!Kept)
       WriteShellVariable(Name, Value, (Attributes & EFI_VARIABLE_NON_VOLATILE) == 0);
   }
