@@ -171,6 +171,60 @@ TEST_F(BareNetherd, ADamagedVariableIsReplaced) {
   }
 }
 
+// What the start refuses to set again is not in force, so it is not shown; the rest is. The variable stays as it was
+// until a change is stored, which leaves out what is not in force.
+TEST_F(BareNetherd, AStoredItemThatIsRefusedAtStartIsDropped) {
+  constexpr UINT32 kHost = Ip4(192, 0, 2, 2);
+  // Policy, manual address, gateway and DNS servers, with their data packed backwards from the end.
+  const auto Stored = [](const char* Dns, const char* Gateway, const char* Address, const char* Policy) {
+    return FromHex(std::string("0000 0400 44000000 04000000 01000000 3C000000 08000000 02000000 38000000 04000000"
+                               "03000000 34000000 04000000 04000000") +
+                   Dns + Gateway + Address + Policy);
+  };
+  const struct {
+    Octets Variable;
+    UINT32 Address;
+    Numbers Gateways, Servers, Routes;
+  } Cases[] = {
+      {Stored("FFFFFFFF", "C0000201", "C0000202 FFFFFF00", "00000000"),
+       kHost,
+       {Ip4(192, 0, 2, 1)},
+       {},
+       {Ip4(192, 0, 2, 0), kStationMask, 0, 0, 0, Ip4(192, 0, 2, 1)}},
+      {Stored("08080404", "C0000201", "C0000200 FFFFFF00", "00000000"),
+       0,
+       {Ip4(192, 0, 2, 1)},
+       {kDns},
+       {0, 0, Ip4(192, 0, 2, 1)}},
+      // Under DHCP nothing but the policy is set again.
+      {Stored("08080404", "C0000201", "C0000202 FFFFFF00", "01000000"), 0, {}, {}, {}},
+      {Stored("08080404", "C00002FF", "C0000202 FFFFFF00", "00000000"),
+       kHost,
+       {},
+       {kDns},
+       {Ip4(192, 0, 2, 0), kStationMask, 0}},
+  };
+  for (const auto& Case : Cases) {
+    ASSERT_SUCCESS(gBS->DisconnectController(Nic(), nullptr, nullptr));
+    Octets Data = Case.Variable;
+    WriteAt<UINT16>(Data, 0, ~ChecksumBlock(Data));
+    ASSERT_SUCCESS(WriteVariable(kVariable, EFI_IP4_CONFIG2_PROTOCOL::Guid, kVariableNvBs, Data));
+    ASSERT_SUCCESS(gBS->ConnectController(Nic(), nullptr, nullptr, TRUE));
+    const auto At = &Case - Cases;
+    EXPECT_EQ(Address(), Case.Address) << At;
+    const Numbers Manual = Case.Address != 0 ? Numbers{Case.Address, kStationMask} : Numbers();
+    EXPECT_EQ(Get(kAddressItem), Manual) << At;
+    EXPECT_EQ(Get(kGatewayItem), Case.Gateways) << At;
+    EXPECT_EQ(Get(kDnsItem), Case.Servers) << At;
+    EXPECT_EQ(Routes(), Case.Routes) << At;
+    EXPECT_EQ(StoredVariable(), Octets(Data.begin() + 2, Data.end())) << At;
+  }
+
+  ASSERT_SUCCESS(Set(kDnsItem, {Ip4(1, 1, 1, 1)}));
+  EXPECT_EQ(StoredVariable(), FromHex("0300 34000000 04000000 01000000 2C000000 08000000 02000000 28000000 04000000"
+                                      "04000000 01010101 C0000202 FFFFFF00 00000000"));
+}
+
 TEST_F(BareNetherd, AConsumerOfTheDefaultAddressBringsDhcpAbout) {
   Consumer& User = NewConsumer();
   EXPECT_EQ(User.Configure(kUsual), EFI_NO_MAPPING);
@@ -388,5 +442,4 @@ TEST_F(BareNetherd, TheFormByKeys) {
   User.Leave();
   EXPECT_EQ(Get(kPolicyItem), Numbers{0x01000000});
 }
-
 }  // namespace
