@@ -366,7 +366,10 @@ TEST_F(Form, SavesAndShowsStaticSettings) {
   EXPECT_TRUE(SameBytes(BytesOf(Shown), BytesOf(Expected)));
 
   ASSERT_SUCCESS(Set(kDnsItem, Numbers(20, Ip4(100, 100, 100, 100))));
-  EXPECT_EQ(TextView(Extract().Dns).size(), 15 * 16 - 1);
+  std::u16string AsFarAsFits;
+  for (int Shown = 0; Shown < 15; ++Shown)
+    AsFarAsFits += u"100.100.100.100 ";
+  EXPECT_EQ(TextView(Extract().Dns), AsFarAsFits + u"...");
   EXPECT_EQ(LookupHiiString(ListHiiHandles()->back(), 3)->View(), u"Configure network parameters. (MAC:525400123456)");
 }
 
@@ -441,5 +444,49 @@ TEST_F(BareNetherd, TheFormByKeys) {
   User.Save();
   User.Leave();
   EXPECT_EQ(Get(kPolicyItem), Numbers{0x01000000});
+}
+
+// A list that does not fit its field is marked as going on, and what the user leaves as it was stays as it was:
+// the servers beyond the field, and the addresses and gateways behind the first, which the form does not show.
+TEST_F(BareNetherd, TheFormLeavesWhatItCannotShowAsItWas) {
+  const Numbers Addresses{kStation, kStationMask, kStation + 1, kStationMask};
+  const Numbers Gateways{kNeighbour, Ip4(10, 0, 0, 4)};
+  Numbers Servers;
+  for (UINT8 Last = 100; Last < 120; ++Last)
+    Servers.push_back(Ip4(100, 100, 100, Last));
+  ASSERT_SUCCESS(Set(kAddressItem, Addresses));
+  ASSERT_SUCCESS(Set(kGatewayItem, Gateways));
+  ASSERT_SUCCESS(Set(kDnsItem, Servers));
+  LocateHiiServices();
+  const EFI_HII_HANDLE Packages = ListHiiHandles()->back();
+  StartDriver("FormBrowser");
+  StartDriver("Formwright");
+  FormPilot User(*this);
+
+  User.Send(Packages);
+  User.Highlight("Local DNS Servers");
+  EXPECT_TRUE(User.Shows("100.100.100.114 ..."));
+  EXPECT_FALSE(User.Shows("100.100.100.115"));
+  User.Select("Save Changes and Exit");
+  ASSERT_FALSE(IsRunning());
+  EXPECT_EQ(Get(kAddressItem), Addresses);
+  EXPECT_EQ(Get(kGatewayItem), Gateways);
+  EXPECT_EQ(Routes(), (Numbers{0x0A000000, kStationMask, 0, 0, 0, Ip4(10, 0, 0, 4), 0, 0, kNeighbour}));
+  EXPECT_EQ(Get(kDnsItem), Servers);
+
+  // An edit that keeps the mark is refused; one that takes it away gives the list typed.
+  User.Send(Packages);
+  User.Highlight("Local DNS Servers");
+  Type(Key::Enter + " 1.1.1.1" + Key::Enter);
+  EXPECT_TRUE(User.Shows("Invalid Dns Server!"));
+  Type(Key::Enter);
+  User.Select("Save Changes and Exit");
+  ASSERT_FALSE(IsRunning());
+  EXPECT_EQ(Get(kDnsItem), Servers);
+  User.Send(Packages);
+  User.EnterText("Local DNS Servers", "1.1.1.1");
+  User.Select("Save Changes and Exit");
+  EXPECT_EQ(Get(kDnsItem), Numbers{Ip4(1, 1, 1, 1)});
+  EXPECT_EQ(Get(kGatewayItem), Gateways);
 }
 }  // namespace
