@@ -415,12 +415,20 @@ TEST_F(Form, PointsOutBadTexts) {
   EXPECT_EQ(Address(), kStation);
 }
 
-TEST_F(BareNetherd, TheFormByKeys) {
-  LocateHiiServices();
-  const EFI_HII_HANDLE Packages = ListHiiHandles()->back();
-  StartDriver("FormBrowser");
-  StartDriver("Formwright");
-  FormPilot User(*this);
+// The form as its user has it, in the browser.
+struct FormByKeys : BareNetherd {
+  FormByKeys() {
+    LocateHiiServices();
+    Packages = ListHiiHandles()->back();
+    StartDriver("FormBrowser");
+    StartDriver("Formwright");
+  }
+
+  EFI_HII_HANDLE Packages = nullptr;
+  FormPilot User{*this};
+};
+
+TEST_F(FormByKeys, SetsAStaticAddressAndThenDhcp) {
   User.Send(Packages);
   EXPECT_EQ(User.Title(), "IPv4 Network Configuration");
   EXPECT_FALSE(User.Shows("Enable DHCP") || User.Shows("Local IP Address"));
@@ -448,7 +456,7 @@ TEST_F(BareNetherd, TheFormByKeys) {
 
 // A list that does not fit its field is marked as going on, and what the user leaves as it was stays as it was:
 // the servers beyond the field, and the addresses and gateways behind the first, which the form does not show.
-TEST_F(BareNetherd, TheFormLeavesWhatItCannotShowAsItWas) {
+TEST_F(FormByKeys, LeavesWhatItCannotShowAsItWas) {
   const Numbers Addresses{kStation, kStationMask, kStation + 1, kStationMask};
   const Numbers Gateways{kNeighbour, Ip4(10, 0, 0, 4)};
   Numbers Servers;
@@ -457,11 +465,6 @@ TEST_F(BareNetherd, TheFormLeavesWhatItCannotShowAsItWas) {
   ASSERT_SUCCESS(Set(kAddressItem, Addresses));
   ASSERT_SUCCESS(Set(kGatewayItem, Gateways));
   ASSERT_SUCCESS(Set(kDnsItem, Servers));
-  LocateHiiServices();
-  const EFI_HII_HANDLE Packages = ListHiiHandles()->back();
-  StartDriver("FormBrowser");
-  StartDriver("Formwright");
-  FormPilot User(*this);
 
   User.Send(Packages);
   User.Highlight("Local DNS Servers");
