@@ -62,10 +62,11 @@ TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
 }
 
 // Redirected input is keys, so the Shell takes it as it takes them from a terminal: the countdown has the first key,
-// and a Ctrl-S during a command holds the output until the next key, which goes no further.
+// and a Ctrl-S during a command holds the output until the next key, which goes no further. The program keeps real
+// time, so the stall leaves the terminal's keys ample time to arrive while it lasts, however busy the machine.
 TEST(Program, TheShellTakesKeysAlikeFromAPipeAndFromATerminal) {
   const ScratchDirectory Volume;
-  Volume.Write("hold.nsh", "echo before\nstall 3000000\necho after\n");
+  Volume.Write("hold.nsh", "echo before\nstall 8000000\necho after\n");
   const std::string Machine = BuildDirectory::OfProgram().Path() + "/brimwick";
   const std::string AtCountdown = "xecho hi\r", InScript = "\x13yecho done\rexit\r", Script = "fs0:\\hold.nsh\r";
   const auto Check = [](const std::string& Seen) {
