@@ -40,6 +40,36 @@ TEST_F(Netherd, ReceptionGoesOnAfterEveryBadFrame) {
   }
 }
 
+// None of these names a single host (RFC 1122), so nothing answers them and no child hears them, whatever way out a
+// reply would have. A querier without an address of its own asks from 0.0.0.0, and is answered all the same.
+TEST_F(Netherd, SourcesThatNameNoHostGoUnheard) {
+  ASSERT_SUCCESS(Set(kGatewayItem, {kNeighbour}));
+  Consumer& User = Open();
+  Open({.DefaultProtocol = kTestProtocol,
+        .StationAddress = ToIpv4Address(Ip4(172, 16, 0, 1)),
+        .SubnetMask = ToIpv4Address(Ip4(255, 255, 0, 0))});
+  const UINT32 Sources[] = {kIp4Broadcast,      Ip4(10, 0, 0, 255), Ip4(172, 16, 255, 255), Ip4(224, 0, 0, 5),
+                            Ip4(127, 0, 0, 1),  Ip4(240, 0, 0, 1),  0};
+  for (const UINT32 Source : Sources) {
+    Sent();
+    Arrive({.Source = Source, .Protocol = 1, .Payload = ControlMessage(8, 0, 0x12340001, Pattern(33))});
+    Arrive({.Source = Source, .Payload = {1}});
+    EXPECT_TRUE(Sent().empty()) << std::hex << Source;
+    EXPECT_TRUE(User.Drain().empty()) << std::hex << Source;
+  }
+  EXPECT_TRUE(AnswersPing());
+
+  constexpr UINT32 kGroup = Ip4(239, 1, 1, 1);
+  ASSERT_SUCCESS(User.Group(true, kGroup));
+  RunFor(20s);
+  Sent();
+  Arrive({.Source = 0, .Destination = Ip4(224, 0, 0, 1), .Protocol = 2, .Payload = ControlMessage(0x11, 10, 0)});
+  RunFor(1s);
+  const std::vector<TestDatagram> Reports = Sent();
+  ASSERT_EQ(Reports.size(), 1);
+  EXPECT_EQ(Reports[0].Payload, ControlMessage(0x16, 0, kGroup));
+}
+
 TEST_F(Netherd, Reassembly) {
   const struct {
     std::vector<std::pair<size_t, size_t>> Pieces;
