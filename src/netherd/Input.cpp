@@ -81,7 +81,8 @@ Result<PacketRef> CheckAndReassembleDatagram(Ip4ServiceContext& Service, PacketR
                                                 .Start = Ip.FragmentOffset(),
                                                 .End = Ip.FragmentOffset() + Packet->TotalSize,
                                                 .Status = EFI_SUCCESS};
-  if (Span.Cast == CastType::NotForUs || Span.End > kMaxDatagramSize ||
+  // However short the whole datagram's header, its data ends within the largest datagram (RFC 791).
+  if (Span.Cast == CastType::NotForUs || Span.End > kMaxDatagramSize - sizeof(Ip4Header) ||
       !CheckIpOptions(OptionsOf(*Packet), OptionUse::Received))
     return Failure(EFI_INVALID_PARAMETER);
   if (!Ip.IsFragment())

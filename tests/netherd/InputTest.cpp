@@ -4,6 +4,8 @@
 
 namespace {
 
+const Octets kRouterAlert{0x94, 4, 0, 0};
+
 TEST_F(Netherd, ReceptionGoesOnAfterEveryBadFrame) {
   constexpr size_t kIp = 14;
   const struct {
@@ -106,11 +108,17 @@ TEST_F(Netherd, FragmentsThatMakeNoDatagram) {
   Arrive({.Source = kNeighbour + 4, .Id = 3, .Fragment = 1, .Payload = Pattern(8)});
   EXPECT_TRUE(User.Drain().empty());
 
-  for (const UINT32 Size : {65'536, 65'535}) {
-    const TestDatagram Whole{.Id = static_cast<UINT16>(Size), .Payload = Pattern(Size)};
-    for (UINT32 Start = 0; Start < Size; Start += 1480)
-      Arrive(Whole.Piece(Start, std::min(Start + 1480, Size)));
-    EXPECT_EQ(User.Drain(), std::vector<Octets>(Size == 65'535, Whole.Payload));
+  // The largest datagram has 65,535 bytes, with its header and the first fragment's options (RFC 791).
+  const struct {
+    Octets Options;
+    UINT32 Size;
+    bool Completes;
+  } Largest[] = {{{}, 65'515, true}, {{}, 65'516, false}, {kRouterAlert, 65'511, true}, {kRouterAlert, 65'512, false}};
+  for (const auto& [Options, Size, Completes] : Largest) {
+    const TestDatagram Whole{.Id = static_cast<UINT16>(Size), .Options = Options, .Payload = Pattern(Size)};
+    for (UINT32 Start = 0; Start < Size; Start += 1472)
+      Arrive(Whole.Piece(Start, std::min(Start + 1472, Size)));
+    EXPECT_EQ(User.Drain(), std::vector<Octets>(Completes, Whole.Payload)) << Size;
   }
 }
 
@@ -156,8 +164,9 @@ struct IpSecDouble : EFI_IPSEC2_PROTOCOL {
       Data.insert(Data.end(), static_cast<UINT8*>(Bytes), static_cast<UINT8*>(Bytes) + Length);
     Loan& Lent = Loans.emplace_back();
     Lent.Data = Cipher(Data);
+    Lent.Data.resize(Lent.Data.size() + Growth);
     Lent.Table[0] = {1, Lent.Data.data()};
-    Lent.Table[1] = {static_cast<UINT32>(Data.size() - 1), Lent.Data.data() + 1};
+    Lent.Table[1] = {static_cast<UINT32>(Lent.Data.size() - 1), Lent.Data.data() + 1};
     *Table = Lent.Table;
     *Count = 2;
     *Recycle = Lent.Returned.Event;
@@ -175,6 +184,7 @@ struct IpSecDouble : EFI_IPSEC2_PROTOCOL {
   };
   std::deque<Loan> Loans;
   EFI_STATUS Verdict = EFI_SUCCESS;
+  size_t Growth = 0;  // What the cipher adds, as ESP's header and trailer do.
 };
 
 struct WithIpSec : Netherd {
@@ -204,6 +214,18 @@ TEST_F(WithIpSec, Outbound) {
   IpSec.DisabledFlag = TRUE;
   ASSERT_SUCCESS(User.Send(kNeighbour, Pattern(1480)));
   EXPECT_EQ(SentOne().Payload, Pattern(1480));
+}
+
+// The datagram that leaves must still fit its total length field.
+TEST_F(WithIpSec, OneThatOutgrowsTheLargestDatagramIsRefused) {
+  IpSec.Growth = 16;
+  EXPECT_EQ(User.Send(kNeighbour, Pattern(65'500)), EFI_BAD_BUFFER_SIZE);
+  EXPECT_TRUE(Sent().empty());
+  ASSERT_SUCCESS(User.Send(kNeighbour, Pattern(65'499)));
+  size_t Carried = 0;
+  for (const TestDatagram& Piece : Sent())
+    Carried += Piece.Payload.size();
+  EXPECT_EQ(Carried, 65'515);
 }
 
 TEST_F(WithIpSec, InboundInTransportAndTunnelMode) {
