@@ -47,17 +47,26 @@ TEST_F(Netherd, ReceptionGoesOnAfterEveryBadFrame) {
 TEST_F(Netherd, SourcesThatNameNoHostGoUnheard) {
   ASSERT_SUCCESS(Set(kGatewayItem, {kNeighbour}));
   Consumer& User = Open();
+  // A second address, on a subnet of its own.
   Open({.DefaultProtocol = kTestProtocol,
         .StationAddress = ToIpv4Address(Ip4(172, 16, 0, 1)),
         .SubnetMask = ToIpv4Address(Ip4(255, 255, 0, 0))});
-  const UINT32 Sources[] = {kIp4Broadcast,      Ip4(10, 0, 0, 255), Ip4(172, 16, 255, 255), Ip4(224, 0, 0, 5),
-                            Ip4(127, 0, 0, 1),  Ip4(240, 0, 0, 1),  0};
-  for (const UINT32 Source : Sources) {
+  const struct {
+    UINT32 Source;
+    const char* Kind;
+  } Cases[] = {{kIp4Broadcast, "limited broadcast"},
+               {Ip4(10, 0, 0, 255), "the subnet's broadcast"},
+               {Ip4(172, 16, 255, 255), "another subnet's broadcast"},
+               {Ip4(224, 0, 0, 5), "group"},
+               {Ip4(127, 0, 0, 1), "loopback"},
+               {Ip4(240, 0, 0, 1), "class E"},
+               {0, "no address"}};
+  for (const auto& [Source, Kind] : Cases) {
     Sent();
     Arrive({.Source = Source, .Protocol = 1, .Payload = ControlMessage(8, 0, 0x12340001, Pattern(33))});
     Arrive({.Source = Source, .Payload = {1}});
-    EXPECT_TRUE(Sent().empty()) << std::hex << Source;
-    EXPECT_TRUE(User.Drain().empty()) << std::hex << Source;
+    EXPECT_TRUE(Sent().empty()) << Kind;
+    EXPECT_TRUE(User.Drain().empty()) << Kind;
   }
   EXPECT_TRUE(AnswersPing());
 

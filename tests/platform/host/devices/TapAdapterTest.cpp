@@ -110,8 +110,8 @@ TEST_F(TapLink, FramesBeyondTheMtuAreRefused) {
   const struct {
     size_t Size;
     bool IsTagged, Passes;
-  } Cases[] = {{1514, false, true}, {1515, false, false}, {1518, false, false},
-               {1518, true, true},  {1519, true, false}};
+  } Cases[] = {
+      {1514, false, true}, {1515, false, false}, {1518, false, false}, {1518, true, true}, {1519, true, false}};
   std::vector<Frame> Expected;
   for (const auto& [Size, IsTagged, Passes] : Cases) {
     const Frame Bytes = FrameOf(Size, IsTagged);
