@@ -10,6 +10,7 @@
 #include "tests/support/Wire.h"
 #include "tests/support/forms/FormPilot.h"
 #include "tests/support/shell/ShellTest.h"
+#include "uefi/Acpi.h"
 
 namespace {
 
@@ -244,6 +245,27 @@ class LoaderJourney : public Journey {
   const DhcpServer Server{Target.RootPath()};
 };
 
+// The bytes of the ACPI table with Signature, found as an operating system finds it: through the system table alone.
+std::string AcpiTable(std::string_view Signature) {
+  const auto* const Root =
+      static_cast<const EFI_ACPI_ROOT_SYSTEM_DESCRIPTION_POINTER*>(PlatConfigTableLookup(EFI_ACPI_20_TABLE_GUID));
+  if (Root == nullptr || Root->XsdtAddress == 0)
+    return {};
+  const auto* const Xsdt = reinterpret_cast<const UINT8*>(Root->XsdtAddress);
+  const auto Length = [](const UINT8* Table) {
+    return reinterpret_cast<const EFI_ACPI_DESCRIPTION_HEADER*>(Table)->Length;
+  };
+  for (UINTN At = sizeof(EFI_ACPI_DESCRIPTION_HEADER); At + sizeof(UINT64) <= Length(Xsdt); At += sizeof(UINT64)) {
+    UINT64 Address = 0;
+    __builtin_memcpy(&Address, Xsdt + At, sizeof(Address));
+    const std::string_view Table(reinterpret_cast<const char*>(Address),
+                                 Length(reinterpret_cast<const UINT8*>(Address)));
+    if (Table.starts_with(Signature))
+      return std::string(Table);
+  }
+  return {};
+}
+
 TEST_F(LoaderJourney, TheLoaderExitsBootServicesWithTheKeyOfItsFirstMap) {
   ASSERT_NE(FindIscsiDisk(), nullptr) << Target.Log() << DebugOutput();
   ASSERT_SUCCESS(AddShellOption(*gRT));
@@ -281,6 +303,9 @@ TEST_F(LoaderJourney, TheLoaderExitsBootServicesWithTheKeyOfItsFirstMap) {
   }
   EXPECT_EQ(Status, EFI_SUCCESS);
   EXPECT_EQ(gST->BootServices, nullptr);
+  const std::string Ibft = AcpiTable("iBFT");
+  EXPECT_TRUE(Ibft.contains(IscsiPortSetup{}.InitiatorName) && Ibft.contains(IscsiTarget::kName))
+      << "the iBFT stays for the operating system";
   EXPECT_EQ(Leaks(), "");
 }
 
