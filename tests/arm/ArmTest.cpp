@@ -35,6 +35,8 @@ std::string ArmTest::ReadFile(const std::string& Name) {
   return Reader.Wait() == 0 ? Reader.Output() : "(missing)";
 }
 
+void ArmTest::RemoveFile(const std::string& Name) { MustRun({"mdel", "-i", mVolume, "::" + Name}); }
+
 void ArmTest::CopyFixture(const std::string& Image) {
   MustRun({"mcopy", "-i", mVolume, kBuilds + "/arm/fixtures/" + Image + ".efi", "::"});
 }

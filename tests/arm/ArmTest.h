@@ -13,6 +13,7 @@ class ArmTest : public testing::Test {
   // Files of FS0:, by names such as "dir/a.txt", while the machine is off. ReadFile gives "(missing)" for no file.
   void WriteFile(const std::string& Name, std::string_view Bytes);
   std::string ReadFile(const std::string& Name);
+  void RemoveFile(const std::string& Name);
   void CopyFixture(const std::string& Image);
 
   // Application is "Shell" or "Frontdesk", and any arguments.
