@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/host/BuildDirectory.h"
 #include "tests/support/PeerProcess.h"
 
@@ -43,6 +45,8 @@ void ArmTest::CopyFixture(const std::string& Image) {
 
 void ArmTest::PowerOn(const std::string& Application) {
   Install(Application);
+  if (UBootDefaults)
+    std::filesystem::remove(mDisk + ".env");
   std::vector<const char*> Words = {"arm-machine", "start", mDisk.c_str(), Network.c_str()};
   for (const std::string& Option : Options)
     Words.push_back(Option.c_str());

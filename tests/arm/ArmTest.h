@@ -30,6 +30,8 @@ class ArmTest : public testing::Test {
   // QEMU's -netdev, and further options of QEMU's such as -device ones.
   std::string Network = "user,restrict=on";
   std::vector<std::string> Options;
+  // U-Boot's own environment in place of the one that starts Brimwick's loader, as after a user has reset it.
+  bool UBootDefaults = false;
 
  private:
   void Install(const std::string& Application);

@@ -38,12 +38,16 @@ TEST_F(ArmTest, PowerOnComesToBrimwickWhateverOptionsAreStored) {
   CopyFixture("Probe");
   Script("bcfg boot add 0 fs0:\\Probe.efi \"Reboots\"\nbcfg boot -opt 0 ^\"reboot^\"\n"
          "setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0000\n");
-  PowerOn("Frontdesk");
-  Type("", "Boot Maintenance Manager");
   RemoveFile("startup.nsh");
-  PowerOn("Shell -delay 0");
-  Type("", "Shell>");
-  EXPECT_FALSE(Screen().contains("Boot0000")) << Screen();
+  for (const bool Defaults : {false, true}) {
+    SCOPED_TRACE(Defaults ? "U-Boot's own environment" : "Brimwick's environment");
+    UBootDefaults = Defaults;
+    PowerOn("Frontdesk");
+    Type("", "Boot Maintenance Manager");
+    PowerOn("Shell -delay 0");
+    Type("", "Shell>");
+  }
+  UBootDefaults = false;
 
   // The options are left as Frontdesk, bcfg and efibootmgr keep them.
   const std::string Stored = Script("bcfg boot dump\ndmpstore BootNext\n");
