@@ -67,13 +67,21 @@ class Lister {
 
   bool FoundAny() const { return mFoundAny; }
 
-  SHELL_STATUS ListDirectory(TextView Directory, UINTN Depth) {
-    if (Depth > kDeepestDirectory)
-      return SHELL_OUT_OF_RESOURCES;
-    TRY(ListMatches(Directory));
-    if (mCall.Has(u"-r"))
-      for (const Text& Below : TRY(SubdirectoriesOf(Directory)))
-        TRY(ListDirectory(Below, Depth + 1));
+  // A directory is listed before those below it, in their order. Those still to be listed wait on the heap, so any depth
+  // takes the same stack.
+  SHELL_STATUS ListDirectory(TextView Top) {
+    Vector<Text> Waiting;  // The next one last.
+    TRY(Waiting.Append(TRY(Text(Top))));
+    while (!Waiting.empty()) {
+      const Text Directory = Waiting.TakeLast();
+      TRY(ListMatches(Directory));
+      if (!mCall.Has(u"-r"))
+        continue;
+      Vector<Text> Below = TRY(SubdirectoriesOf(Directory));
+      TRY(Waiting.Reserve(Waiting.size() + Below.size()));
+      while (!Below.empty())
+        TRY(Waiting.Append(Below.TakeLast()));
+    }
     return SHELL_SUCCESS;
   }
 
@@ -190,10 +198,12 @@ SHELL_STATUS CmdLs(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const bool HasPattern = !IsExistingDirectory(Whole.CStr()) && PlatPathRemoveLastItem(Directory);
 
   Lister Listing(Call, Filter, HasPattern ? Whole.View().substr(Directory.size()) : u"*");
-  const SHELL_STATUS Status = Listing.ListDirectory(Directory, 0);
+  const SHELL_STATUS Status = Listing.ListDirectory(Directory);
   if (Status == SHELL_SUCCESS && !Listing.FoundAny())
     return Call.Fail(SHELL_NOT_FOUND, LsText.NotFound, Directory);
-  if (Status != SHELL_SUCCESS && Status != SHELL_ABORTED)
+  if (Status == SHELL_OUT_OF_RESOURCES)
+    Call.Complain(Level2Text.AllocationFailed);
+  else if (Status != SHELL_SUCCESS && Status != SHELL_ABORTED)
     Call.Complain(Level2Text.InvalidArgument, Directory);
   return Status;
 }
