@@ -34,6 +34,10 @@ bool IsEventType(UINT32 Type) {
 
 }  // namespace
 
+// An operating system has the machine once ExitBootServices has succeeded: no timer fires, no device is polled and no
+// notification runs any more.
+bool EventServices::IsStill() const { return mFrozen || mMachine.Stage() == Machine::BootStage::Exited; }
+
 EventServices::Record* EventServices::Find(EFI_EVENT Event) {
   Found& Kept = mFound[reinterpret_cast<UINTN>(Event) / sizeof(UINTN) % mFound.size()];
   if (Kept.Event == Event && Event != nullptr)
@@ -67,6 +71,7 @@ EFI_STATUS EventServices::CreateEvent(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_
 
 EFI_STATUS EventServices::CreateEventEx(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVENT_NOTIFY Notify, void* Context,
                                         const EFI_GUID* Group, EFI_EVENT* Event) {
+  mMachine.NoteIfExiting("created an event");
   if (!Event || !IsEventType(Type) || Type == EVT_SIGNAL_EXIT_BOOT_SERVICES)
     return EFI_INVALID_PARAMETER;
   if ((Type & kNotifyTypes) && (!Notify || NotifyTpl <= TPL_APPLICATION || NotifyTpl >= TPL_HIGH_LEVEL))
@@ -79,6 +84,7 @@ EFI_STATUS EventServices::CreateEventEx(UINT32 Type, EFI_TPL NotifyTpl, EFI_EVEN
 }
 
 EFI_STATUS EventServices::CloseEvent(EFI_EVENT Event) {
+  mMachine.NoteIfExiting("closed an event");
   Record* State = Find(Event);
   if (!State) {
     if (Event)
@@ -131,7 +137,7 @@ EFI_STATUS EventServices::SignalEvent(EFI_EVENT Event) {
 }
 
 void EventServices::RunNotifications() {
-  while (!mFrozen && mQueuedLevels >> mTpl > 1) {
+  while (!IsStill() && mQueuedLevels >> mTpl > 1) {
     const EFI_TPL Level = std::bit_width(mQueuedLevels) - 1;
     auto& Waiting = mQueues[Level];
     const EFI_EVENT Event = Waiting.front();
@@ -197,7 +203,7 @@ void EventServices::PollDevices(Duration Now) {
 }
 
 void EventServices::TakeInterrupts() {
-  if (mFrozen)
+  if (IsStill())
     return;
   const Duration Now = mMachine.Time.Now();
   if (Now >= mWatchdog)
@@ -210,7 +216,7 @@ void EventServices::TakeInterrupts() {
 }
 
 void EventServices::NotePoll() {
-  if (mFrozen)
+  if (IsStill())
     return;
   ++mFruitlessPolls;
   if (Clock& Time = mMachine.Time; Time.IsVirtual()) {
@@ -230,6 +236,8 @@ void EventServices::NotePoll() {
 void EventServices::Sleep(Duration Deadline) {
   if (mFrozen)
     mMachine.Halt("a wait on a machine that has stopped\n");
+  if (IsStill())
+    mMachine.Halt("a wait after ExitBootServices\n");
   if (OnPause)
     Deadline = std::min(Deadline, OnPause());
   std::vector<pollfd> Descriptors;

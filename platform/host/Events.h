@@ -77,6 +77,7 @@ class EventServices {
   std::function<Duration()> OnPause;
 
  private:
+  bool IsStill() const;
   Record* Find(EFI_EVENT Event);
   void Signal(EFI_EVENT Event, Record& State);
   void Queue(EFI_EVENT Event, Record& State);

@@ -101,6 +101,7 @@ void HandleDatabase::Remove(EFI_HANDLE Handle, const EFI_GUID& Guid) {
 
 EFI_STATUS HandleDatabase::Install(EFI_HANDLE* Handle, const EFI_GUID* Guid, EFI_INTERFACE_TYPE Type,
                                    const void* Interface) {
+  mMachine.NoteIfExiting("installed a protocol");
   if (!Handle || !Guid || Type != EFI_NATIVE_INTERFACE)
     return EFI_INVALID_PARAMETER;
   const EFI_STATUS Status = Add(Handle, *Guid, Interface, mMachine.Caller());
@@ -115,6 +116,7 @@ bool HandleDatabase::IsPathTaken(const EFI_DEVICE_PATH_PROTOCOL* Path) {
 }
 
 EFI_STATUS HandleDatabase::InstallMultiple(EFI_HANDLE* Handle, std::va_list Arguments) {
+  mMachine.NoteIfExiting("installed a protocol");
   if (!Handle)
     return EFI_INVALID_PARAMETER;
   const std::vector<Pair> Pairs = TakePairs(Arguments);
@@ -162,6 +164,7 @@ EFI_STATUS HandleDatabase::Release(EFI_HANDLE Handle, const EFI_GUID* Guid, cons
 }
 
 EFI_STATUS HandleDatabase::Uninstall(EFI_HANDLE Handle, const EFI_GUID* Guid, const void* Interface) {
+  mMachine.NoteIfExiting("uninstalled a protocol");
   const EFI_STATUS Status = Release(Handle, Guid, Interface);
   if (Status == EFI_SUCCESS)
     Remove(Handle, *Guid);
@@ -169,6 +172,7 @@ EFI_STATUS HandleDatabase::Uninstall(EFI_HANDLE Handle, const EFI_GUID* Guid, co
 }
 
 EFI_STATUS HandleDatabase::UninstallMultiple(EFI_HANDLE Handle, std::va_list Arguments) {
+  mMachine.NoteIfExiting("uninstalled a protocol");
   // Nothing goes before all are free to go, so a refusal has no protocol, and no handle, to bring back.
   const std::vector<Pair> Pairs = TakePairs(Arguments);
   const auto IsInstalled = [&](const Pair& Each) {
@@ -195,6 +199,7 @@ EFI_STATUS HandleDatabase::UninstallMultiple(EFI_HANDLE Handle, std::va_list Arg
 }
 
 EFI_STATUS HandleDatabase::Reinstall(EFI_HANDLE Handle, const EFI_GUID* Guid, const void* Old, const void* New) {
+  mMachine.NoteIfExiting("reinstalled a protocol");
   if (const EFI_STATUS Status = Release(Handle, Guid, Old); EFI_ERROR(Status))
     return Status;
   Installed& Protocol = *Find(Handle, *Guid);

@@ -71,12 +71,25 @@ EFI_STATUS Machine::InstallConfigurationTable(const EFI_GUID* Guid, const void* 
   return EFI_SUCCESS;
 }
 
-// No operating system can take this machine over, so the services stay: the drivers are only told that they go.
+// The drivers are told once. Should their notifications change the memory map, the loader's key no longer holds: it
+// takes a new map and calls again. Once the call succeeds, the system table is as an operating system finds it.
 EFI_STATUS Machine::ExitBootServices(EFI_HANDLE, UINTN MapKey) {
+  if (mStage == BootStage::Exited || MapKey != Memory.MapKey())
+    return EFI_INVALID_PARAMETER;
+  if (mStage == BootStage::Running) {
+    Events.SetWatchdogTimer(0, 0, 0, nullptr);
+    mStage = BootStage::Exiting;
+    Events.SignalGroup(EFI_EVENT_GROUP_EXIT_BOOT_SERVICES);
+    mStage = BootStage::PartlyExited;
+  }
   if (MapKey != Memory.MapKey())
     return EFI_INVALID_PARAMETER;
-  Events.SetWatchdogTimer(0, 0, 0, nullptr);
-  Events.SignalGroup(EFI_EVENT_GROUP_EXIT_BOOT_SERVICES);
+  mStage = BootStage::Exited;
+  System.ConsoleInHandle = System.ConsoleOutHandle = System.StandardErrorHandle = nullptr;
+  System.ConIn = nullptr;
+  System.ConOut = System.StdErr = nullptr;
+  System.BootServices = nullptr;
+  Seal(System.Hdr);
   return EFI_SUCCESS;
 }
 
@@ -122,4 +135,13 @@ void Machine::NoteMisuse(std::string_view What) {
   mMisuses.push_back(Images.NameOf(mCaller) + ' ' + std::string(What));
   if (DebugPort)
     DebugPort(mMisuses.back() + '\n');
+}
+
+void Machine::NoteLateCall(const void* ReturnAddress, std::string_view Service) {
+  constexpr std::string_view kAllowedAfterRefusal[] = {"AllocatePages", "FreePages", "GetMemoryMap",
+                                                       "AllocatePool",  "FreePool",  "ExitBootServices"};
+  if (Events.IsFrozen() || (mStage == BootStage::PartlyExited && std::ranges::count(kAllowedAfterRefusal, Service)))
+    return;
+  NoteCall(ReturnAddress);
+  NoteMisuse("called " + std::string(Service) + " after ExitBootServices");
 }

@@ -87,6 +87,21 @@ class Machine {
   void NoteMisuse(std::string_view What);
   const std::vector<std::string>& Misuses() const { return mMisuses; }
 
+  // How far ExitBootServices has gone. Its group is signalled while Exiting; a call that the notifications made fail,
+  // by changing the memory map, leaves the boot services PartlyExited, as UEFI allows, and one that succeeds Exited.
+  enum class BootStage { Running, Exiting, PartlyExited, Exited };
+  BootStage Stage() const { return mStage; }
+
+  // Notes What, such as "freed pool", if the exit-boot-services notifications are running, where UEFI forbids it.
+  void NoteIfExiting(std::string_view What) {
+    if (mStage == BootStage::Exiting) [[unlikely]]
+      NoteMisuse(std::string(What) + " while boot services were ending");
+  }
+
+  // Notes a boot service called after ExitBootServices, unless the machine is being taken apart, or the memory
+  // services and ExitBootServices are called again after a refusal. Finds the caller from the address it returns to.
+  void NoteLateCall(const void* ReturnAddress, std::string_view Service);
+
   EFI_SYSTEM_TABLE System;
   LastingState& Lasting;
   Clock Time;
@@ -110,5 +125,6 @@ class Machine {
   std::vector<std::unique_ptr<Device>> mDevices;
   std::vector<std::string> mMisuses;
   std::optional<EFI_RESET_TYPE> mResetType;
+  BootStage mStage = BootStage::Running;
   UINT64 mMonotonicCount;
 };

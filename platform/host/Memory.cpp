@@ -62,6 +62,7 @@ bool MemoryServices::Refuses() {
 }
 
 EFI_STATUS MemoryServices::AllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, void** Buffer) {
+  mMachine.NoteIfExiting("allocated pool");
   if (!Buffer || !IsAllocatable(Type))
     return EFI_INVALID_PARAMETER;
   *Buffer = Refuses() || Size > kPoolCapacity - mPoolInUse ? nullptr : std::malloc(Size);
@@ -73,6 +74,7 @@ EFI_STATUS MemoryServices::AllocatePool(EFI_MEMORY_TYPE Type, UINTN Size, void**
 }
 
 EFI_STATUS MemoryServices::FreePool(void* Buffer) {
+  mMachine.NoteIfExiting("freed pool");
   const auto Found = mPool.find(Buffer);
   if (Found == mPool.end()) {
     if (Buffer)
@@ -95,6 +97,7 @@ EFI_PHYSICAL_ADDRESS MemoryServices::HighestFreeRun(EFI_PHYSICAL_ADDRESS Limit, 
 
 EFI_STATUS MemoryServices::AllocatePages(EFI_ALLOCATE_TYPE How, EFI_MEMORY_TYPE Type, UINTN Pages,
                                          EFI_PHYSICAL_ADDRESS* Address) {
+  mMachine.NoteIfExiting("allocated pages");
   if (!Address || How > AllocateAddress || !IsAllocatable(Type) || Pages == 0)
     return EFI_INVALID_PARAMETER;
   if (Refuses() || Pages > kWindowSize / EFI_PAGE_SIZE)
@@ -127,6 +130,7 @@ void MemoryServices::SplitPagesAt(EFI_PHYSICAL_ADDRESS Address) {
 }
 
 EFI_STATUS MemoryServices::FreePages(EFI_PHYSICAL_ADDRESS Address, UINTN Pages) {
+  mMachine.NoteIfExiting("freed pages");
   if (Address % EFI_PAGE_SIZE != 0 || Pages == 0 || Pages > kWindowSize / EFI_PAGE_SIZE)
     return EFI_INVALID_PARAMETER;
   const UINTN Size = Pages * EFI_PAGE_SIZE;

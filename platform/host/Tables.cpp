@@ -13,6 +13,19 @@ Part& PartOf(Machine& Host) {
       std::tie(Host, Host.Events, Host.Memory, Host.Handles, Host.Drivers, Host.Images, Host.Lasting.Variables));
 }
 
+// A boot service's name, for the report of a call that came too late.
+template <UINTN Length>
+struct ServiceName {
+  constexpr ServiceName(const char (&Given)[Length]) { std::copy_n(Given, Length, Text); }  // NOLINT
+  char Text[Length];
+};
+
+// After ExitBootServices the boot services are gone, and a call of one is a misuse.
+void CheckStage(const void* ReturnAddress, std::string_view Service) {
+  if (Machine& Host = Machine::Live(); Host.Stage() >= Machine::BootStage::PartlyExited) [[unlikely]]
+    Host.NoteLateCall(ReturnAddress, Service);
+}
+
 template <auto Member>
 struct Entry;
 
@@ -20,7 +33,15 @@ template <class Part, class Return, class... Arguments, Return (Part::*Member)(A
 struct Entry<Member> {
   static Return Plain(Arguments... Given) { return (PartOf<Part>(Machine::Live()).*Member)(Given...); }
 
-  static Return Attributed(Arguments... Given) {
+  template <ServiceName Name>
+  static Return Boot(Arguments... Given) {
+    CheckStage(__builtin_return_address(0), Name.Text);
+    return Plain(Given...);
+  }
+
+  template <ServiceName Name>
+  static Return OwnedBoot(Arguments... Given) {
+    CheckStage(__builtin_return_address(0), Name.Text);
     Machine::Live().NoteCall(__builtin_return_address(0));
     return Plain(Given...);
   }
@@ -29,13 +50,17 @@ struct Entry<Member> {
 template <auto Member>
 constexpr auto Service = &Entry<Member>::Plain;
 
-// A service that needs to know its caller, who becomes answerable for what it makes.
-template <auto Member>
-constexpr auto OwnedService = &Entry<Member>::Attributed;
+template <auto Member, ServiceName Name>
+constexpr auto BootService = &Entry<Member>::template Boot<Name>;
+
+// A boot service that needs to know its caller, who becomes answerable for what it makes or is blamed for a misuse.
+template <auto Member, ServiceName Name>
+constexpr auto OwnedBootService = &Entry<Member>::template OwnedBoot<Name>;
 
 constexpr auto Unsupported = [](auto...) { return EFI_UNSUPPORTED; };
 
 EFI_STATUS InstallMultiple(EFI_HANDLE* Handle, ...) {
+  CheckStage(__builtin_return_address(0), "InstallMultipleProtocolInterfaces");
   Machine::Live().NoteCall(__builtin_return_address(0));
   std::va_list Arguments;
   va_start(Arguments, Handle);
@@ -45,6 +70,8 @@ EFI_STATUS InstallMultiple(EFI_HANDLE* Handle, ...) {
 }
 
 EFI_STATUS UninstallMultiple(EFI_HANDLE Handle, ...) {
+  CheckStage(__builtin_return_address(0), "UninstallMultipleProtocolInterfaces");
+  Machine::Live().NoteCall(__builtin_return_address(0));
   std::va_list Arguments;
   va_start(Arguments, Handle);
   const EFI_STATUS Status = Machine::Live().Handles.UninstallMultiple(Handle, Arguments);
@@ -63,76 +90,85 @@ constexpr auto kCrcTable = [] {
   return Table;
 }();
 
-EFI_STATUS CalculateCrc32(const void* Data, UINTN Size, UINT32* Crc) {
-  if (!Data || Size == 0 || !Crc)
-    return EFI_INVALID_PARAMETER;
+UINT32 Crc32(const void* Data, UINTN Size) {
   UINT32 Remainder = MAX_UINT32;
   for (const UINT8 Byte : std::span(static_cast<const UINT8*>(Data), Size))
     Remainder = Remainder >> 8 ^ kCrcTable[(Remainder ^ Byte) & 0xFF];
-  *Crc = ~Remainder;
+  return ~Remainder;
+}
+
+EFI_STATUS CalculateCrc32(const void* Data, UINTN Size, UINT32* Crc) {
+  CheckStage(__builtin_return_address(0), "CalculateCrc32");
+  if (!Data || Size == 0 || !Crc)
+    return EFI_INVALID_PARAMETER;
+  *Crc = Crc32(Data, Size);
   return EFI_SUCCESS;
 }
 
 void CopyMem(void* Destination, const void* Source, UINTN Size) {
+  CheckStage(__builtin_return_address(0), "CopyMem");
   if (Size != 0)
     std::memmove(Destination, Source, Size);
 }
 
-void SetMem(void* Buffer, UINTN Size, UINT8 Value) { std::fill_n(static_cast<UINT8*>(Buffer), Size, Value); }
+void SetMem(void* Buffer, UINTN Size, UINT8 Value) {
+  CheckStage(__builtin_return_address(0), "SetMem");
+  std::fill_n(static_cast<UINT8*>(Buffer), Size, Value);
+}
 
 }  // namespace
 
 void Seal(EFI_TABLE_HEADER& Table) {
   Table.CRC32 = 0;
-  CalculateCrc32(&Table, Table.HeaderSize, &Table.CRC32);
+  Table.CRC32 = Crc32(&Table, Table.HeaderSize);
 }
 
 EFI_BOOT_SERVICES MakeBootServices() {
   EFI_BOOT_SERVICES Table{
       .Hdr = {EFI_BOOT_SERVICES_SIGNATURE, EFI_2_70_SYSTEM_TABLE_REVISION, sizeof(EFI_BOOT_SERVICES)},
-      .RaiseTPL = Service<&EventServices::RaiseTpl>,
-      .RestoreTPL = Service<&EventServices::RestoreTpl>,
-      .AllocatePages = OwnedService<&MemoryServices::AllocatePages>,
-      .FreePages = Service<&MemoryServices::FreePages>,
-      .GetMemoryMap = Service<&MemoryServices::GetMemoryMap>,
-      .AllocatePool = OwnedService<&MemoryServices::AllocatePool>,
-      .FreePool = OwnedService<&MemoryServices::FreePool>,
-      .CreateEvent = OwnedService<&EventServices::CreateEvent>,
-      .SetTimer = Service<&EventServices::SetTimer>,
-      .WaitForEvent = Service<&EventServices::WaitForEvent>,
-      .SignalEvent = Service<&EventServices::SignalEvent>,
-      .CloseEvent = OwnedService<&EventServices::CloseEvent>,
-      .CheckEvent = Service<&EventServices::CheckEvent>,
-      .InstallProtocolInterface = OwnedService<&HandleDatabase::Install>,
-      .ReinstallProtocolInterface = Service<&HandleDatabase::Reinstall>,
-      .UninstallProtocolInterface = Service<&HandleDatabase::Uninstall>,
-      .HandleProtocol = Service<&HandleDatabase::HandleProtocol>,
-      .RegisterProtocolNotify = Service<&HandleDatabase::RegisterProtocolNotify>,
-      .LocateHandle = Service<&HandleDatabase::LocateHandle>,
-      .LocateDevicePath = Service<&HandleDatabase::LocateDevicePath>,
-      .InstallConfigurationTable = Service<&Machine::InstallConfigurationTable>,
-      .LoadImage = Service<&ImageServices::LoadImage>,
-      .StartImage = Service<&ImageServices::StartImage>,
-      .Exit = Service<&ImageServices::Exit>,
-      .UnloadImage = Service<&ImageServices::UnloadImage>,
-      .ExitBootServices = Service<&Machine::ExitBootServices>,
-      .GetNextMonotonicCount = Service<&Machine::GetNextMonotonicCount>,
-      .Stall = Service<&EventServices::Stall>,
-      .SetWatchdogTimer = Service<&EventServices::SetWatchdogTimer>,
-      .ConnectController = Service<&DriverServices::ConnectController>,
-      .DisconnectController = Service<&DriverServices::DisconnectController>,
-      .OpenProtocol = Service<&HandleDatabase::OpenProtocol>,
-      .CloseProtocol = Service<&HandleDatabase::CloseProtocol>,
-      .OpenProtocolInformation = OwnedService<&HandleDatabase::OpenProtocolInformation>,
-      .ProtocolsPerHandle = OwnedService<&HandleDatabase::ProtocolsPerHandle>,
-      .LocateHandleBuffer = OwnedService<&HandleDatabase::LocateHandleBuffer>,
-      .LocateProtocol = Service<&HandleDatabase::LocateProtocol>,
+      .RaiseTPL = BootService<&EventServices::RaiseTpl, "RaiseTPL">,
+      .RestoreTPL = BootService<&EventServices::RestoreTpl, "RestoreTPL">,
+      .AllocatePages = OwnedBootService<&MemoryServices::AllocatePages, "AllocatePages">,
+      .FreePages = OwnedBootService<&MemoryServices::FreePages, "FreePages">,
+      .GetMemoryMap = BootService<&MemoryServices::GetMemoryMap, "GetMemoryMap">,
+      .AllocatePool = OwnedBootService<&MemoryServices::AllocatePool, "AllocatePool">,
+      .FreePool = OwnedBootService<&MemoryServices::FreePool, "FreePool">,
+      .CreateEvent = OwnedBootService<&EventServices::CreateEvent, "CreateEvent">,
+      .SetTimer = BootService<&EventServices::SetTimer, "SetTimer">,
+      .WaitForEvent = BootService<&EventServices::WaitForEvent, "WaitForEvent">,
+      .SignalEvent = BootService<&EventServices::SignalEvent, "SignalEvent">,
+      .CloseEvent = OwnedBootService<&EventServices::CloseEvent, "CloseEvent">,
+      .CheckEvent = BootService<&EventServices::CheckEvent, "CheckEvent">,
+      .InstallProtocolInterface = OwnedBootService<&HandleDatabase::Install, "InstallProtocolInterface">,
+      .ReinstallProtocolInterface = OwnedBootService<&HandleDatabase::Reinstall, "ReinstallProtocolInterface">,
+      .UninstallProtocolInterface = OwnedBootService<&HandleDatabase::Uninstall, "UninstallProtocolInterface">,
+      .HandleProtocol = BootService<&HandleDatabase::HandleProtocol, "HandleProtocol">,
+      .RegisterProtocolNotify = BootService<&HandleDatabase::RegisterProtocolNotify, "RegisterProtocolNotify">,
+      .LocateHandle = BootService<&HandleDatabase::LocateHandle, "LocateHandle">,
+      .LocateDevicePath = BootService<&HandleDatabase::LocateDevicePath, "LocateDevicePath">,
+      .InstallConfigurationTable = BootService<&Machine::InstallConfigurationTable, "InstallConfigurationTable">,
+      .LoadImage = BootService<&ImageServices::LoadImage, "LoadImage">,
+      .StartImage = BootService<&ImageServices::StartImage, "StartImage">,
+      .Exit = BootService<&ImageServices::Exit, "Exit">,
+      .UnloadImage = BootService<&ImageServices::UnloadImage, "UnloadImage">,
+      .ExitBootServices = BootService<&Machine::ExitBootServices, "ExitBootServices">,
+      .GetNextMonotonicCount = BootService<&Machine::GetNextMonotonicCount, "GetNextMonotonicCount">,
+      .Stall = BootService<&EventServices::Stall, "Stall">,
+      .SetWatchdogTimer = BootService<&EventServices::SetWatchdogTimer, "SetWatchdogTimer">,
+      .ConnectController = BootService<&DriverServices::ConnectController, "ConnectController">,
+      .DisconnectController = BootService<&DriverServices::DisconnectController, "DisconnectController">,
+      .OpenProtocol = BootService<&HandleDatabase::OpenProtocol, "OpenProtocol">,
+      .CloseProtocol = BootService<&HandleDatabase::CloseProtocol, "CloseProtocol">,
+      .OpenProtocolInformation = OwnedBootService<&HandleDatabase::OpenProtocolInformation, "OpenProtocolInformation">,
+      .ProtocolsPerHandle = OwnedBootService<&HandleDatabase::ProtocolsPerHandle, "ProtocolsPerHandle">,
+      .LocateHandleBuffer = OwnedBootService<&HandleDatabase::LocateHandleBuffer, "LocateHandleBuffer">,
+      .LocateProtocol = BootService<&HandleDatabase::LocateProtocol, "LocateProtocol">,
       .InstallMultipleProtocolInterfaces = InstallMultiple,
       .UninstallMultipleProtocolInterfaces = UninstallMultiple,
       .CalculateCrc32 = CalculateCrc32,
       .CopyMem = CopyMem,
       .SetMem = SetMem,
-      .CreateEventEx = OwnedService<&EventServices::CreateEventEx>,
+      .CreateEventEx = OwnedBootService<&EventServices::CreateEventEx, "CreateEventEx">,
   };
   Seal(Table.Hdr);
   return Table;

@@ -126,8 +126,6 @@ EFI_STATUS IscsiPortContext::Close() {
   return EFI_SUCCESS;
 }
 
-// No connection outlives boot services; the record stays for Stop.
-void IscsiPortContext::AbortOnBootExit() {
-  mExitBootServices = {};
-  TearDownSession(Session);
-}
+// While boot services end nothing may be freed or sent, so the session is only halted: no command goes over it, and
+// the records stay whole for Stop, which a firmware that keeps its boot services may still call.
+void IscsiPortContext::AbortOnBootExit() { HaltSession(Session); }

@@ -71,20 +71,29 @@ EFI_STATUS Config2Context::Open(const EFI_SIMPLE_NETWORK_MODE& Mode) {
   }
   const LoadedItems Loaded = TRY(std::move(Found));
   mPolicy = ReadAt<EFI_IP4_CONFIG2_POLICY>(Loaded.Items[Ip4Config2DataTypePolicy]).value_or(mPolicy);
-  for (const DataType Type : kStaticItems)
-    mDataItem[Type].Hold(TRY(Buffer::CopyOf(Loaded.Items[Type])));
+  // Under DHCP the rest is never replayed, so it would never be in force.
+  if (!UsesDhcp()) {
+    for (const DataType Type : kStaticItems)
+      mDataItem[Type].Hold(TRY(Buffer::CopyOf(Loaded.Items[Type])));
+  }
   return EFI_SUCCESS;
 }
 
-// An item that is refused does not keep the interface from starting, or it could never be put right.
+// An item that is refused does not keep the interface from starting, or it could never be put right. It is dropped,
+// so that what is shown is what is in force. The variable is not written for that: a start changes nothing that the
+// user set, so a setting refused for want of pool is tried again at the next, and the next change that is stored
+// leaves out whatever is not in force.
 void Config2Context::ReplayStoredItems() {
   if (UsesDhcp()) {
     Apply(Ip4Config2DataTypePolicy, BytesOf(mPolicy));
     return;
   }
   for (const DataType Type : kStaticItems) {
-    if (!DataOf(Type).empty())
-      Apply(Type, DataOf(Type));
+    Config2Item& Item = mDataItem[Type];
+    if (Item.Data.empty())
+      continue;
+    if (const EFI_STATUS Status = Apply(Type, Item.Data); Status != EFI_ABORTED && EFI_ERROR(Status))
+      Item.Hold({});
   }
 }
 

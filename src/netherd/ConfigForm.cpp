@@ -37,9 +37,7 @@ EFI_STATUS ConfigForm::PublishConfig2Form() {
 EFI_STATUS ConfigForm::Ip4ExtractConfig(const CHAR16* Request, const CHAR16** Progress, CHAR16** Results) {
   TRY(CheckExtractRequest(kIp4FormSetGuid, kIp4StoreName, Request, Progress, Results));
 
-  IP4_CONFIG2_IFR_NVDATA Data{};
-  if (mService.DefaultInterface->Configured)
-    TRY(ReadFormSettings(mService.Config2, Data));
+  const IP4_CONFIG2_IFR_NVDATA Data = TRY(ShownSettings());
   return AnswerExtractRequest(kIp4FormSetGuid, kIp4StoreName, mHandle.Get(), BytesOf(Data), Request, Progress, Results);
 }
 
@@ -49,7 +47,7 @@ EFI_STATUS ConfigForm::Ip4RouteConfig(const CHAR16* Configuration, const CHAR16*
   IP4_CONFIG2_IFR_NVDATA Data{};
   UINTN Size = sizeof(Data);
   TRY(gHiiConfigRouting->ConfigToBlock(gHiiConfigRouting, Configuration, BytesOf(Data).data(), &Size, Progress));
-  return ApplyFormSettings(Data, mService.Config2);
+  return ApplyFormSettings(Data, TRY(ShownSettings()), mService.Config2);
 }
 
 EFI_STATUS ConfigForm::Ip4Callback(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID QuestionId, UINT8, EFI_IFR_TYPE_VALUE*,
@@ -59,11 +57,19 @@ EFI_STATUS ConfigForm::Ip4Callback(EFI_BROWSER_ACTION Action, EFI_QUESTION_ID Qu
   IP4_CONFIG2_IFR_NVDATA Data{};
   if (EFI_ERROR(FetchBrowserData(kIp4FormSetGuid, kIp4StoreName, BytesOf(Data))))
     return EFI_NOT_FOUND;
+  const IP4_CONFIG2_IFR_NVDATA Shown = TRY(ShownSettings());
   if (QuestionId != kSaveQuestion)
-    return CheckFormField(Data, QuestionId);
+    return CheckFormField(Data, Shown, QuestionId);
 
   if (ActionRequest == nullptr)
     return EFI_INVALID_PARAMETER;
   *ActionRequest = EFI_BROWSER_ACTION_REQUEST_SUBMIT;
-  return ApplyFormSettings(Data, mService.Config2);
+  return ApplyFormSettings(Data, Shown, mService.Config2);
+}
+
+Result<IP4_CONFIG2_IFR_NVDATA> ConfigForm::ShownSettings() const {
+  IP4_CONFIG2_IFR_NVDATA Data{};
+  if (mService.DefaultInterface->Configured)
+    TRY(ReadFormSettings(mService.Config2, Data));
+  return Data;
 }

@@ -13,6 +13,7 @@ enum class CastType : UINT8 { NotForUs, Promiscuous, LocalHost, Multicast, Local
 constexpr bool IsBroadcast(CastType Type) { return Type >= CastType::LocalBroadcast; }
 constexpr bool IsMulticast(UINT32 Address) { return ClassifyIpv4Address(Address) == Ipv4Class::D; }
 constexpr bool IsClassDOrE(UINT32 Address) { return ClassifyIpv4Address(Address) >= Ipv4Class::D; }
+constexpr bool IsLoopback(UINT32 Address) { return Address >> 24 == 127; }
 
 // 0.0.0.0 without a mask stands for a station that has no address yet.
 inline bool IsUsableStationAddress(UINT32 Address, UINT32 Mask) {

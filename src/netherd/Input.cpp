@@ -38,10 +38,28 @@ EFI_STATUS StripHeader(PacketBuffer& Packet) {
   return EFI_SUCCESS;
 }
 
+// A host discards, and answers with nothing, a datagram whose source names no single host (RFC 1122 3.2.1.3 and
+// 3.2.2): a broadcast, limited or directed, a group, loopback, class E, or 0.0.0.0, which only a host that is still
+// learning its address sends, to DHCP servers; they answer from addresses of their own. Otherwise one forged request
+// would have this host answer a whole segment. IGMP is the exception: a switch or bridge without an address that
+// queries in place of a missing router does so from 0.0.0.0, and the reports that it draws go to the groups, not to it.
+bool IsFromAHost(Ip4ServiceContext& Service, const Ip4Header& Ip) {
+  const UINT32 Source = Ip.Source;
+  if (Source == 0)
+    return Ip.Protocol == kIpProtocolIgmp;
+  if (IsClassDOrE(Source) || IsLoopback(Source))
+    return false;
+  for (const LinkInterface& Interface : Service.Interfaces()) {
+    if (Interface.Configured && Interface.IsSubnetBroadcast(Source))
+      return false;
+  }
+  return true;
+}
+
 CastType ClassifyDatagram(Ip4ServiceContext& Service, const Ip4Header& Ip) {
   bool IsFromNeighbour = false;
   for (const LinkInterface& Interface : Service.Interfaces()) {
-    if (!Interface.Configured || Interface.IsSubnetBroadcast(Ip.Source))
+    if (!Interface.Configured)
       continue;
     if (const CastType Type = Interface.ClassifyDestination(Ip.Destination); Type != CastType::NotForUs)
       return Type;
@@ -57,11 +75,14 @@ CastType ClassifyDatagram(Ip4ServiceContext& Service, const Ip4Header& Ip) {
 Result<PacketRef> CheckAndReassembleDatagram(Ip4ServiceContext& Service, PacketRef Packet) {
   TRY(StripHeader(*Packet));
   const Ip4Header& Ip = *Packet->Ip;
+  if (!IsFromAHost(Service, Ip))
+    return Failure(EFI_INVALID_PARAMETER);
   const FragmentSpan& Span = SpanOf(*Packet) = {.Cast = ClassifyDatagram(Service, Ip),
                                                 .Start = Ip.FragmentOffset(),
                                                 .End = Ip.FragmentOffset() + Packet->TotalSize,
                                                 .Status = EFI_SUCCESS};
-  if (Span.Cast == CastType::NotForUs || Span.End > kMaxDatagramSize ||
+  // However short the whole datagram's header, its data ends within the largest datagram (RFC 791).
+  if (Span.Cast == CastType::NotForUs || Span.End > kMaxDatagramSize - sizeof(Ip4Header) ||
       !CheckIpOptions(OptionsOf(*Packet), OptionUse::Received))
     return Failure(EFI_INVALID_PARAMETER);
   if (!Ip.IsFragment())

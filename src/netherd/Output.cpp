@@ -84,6 +84,9 @@ EFI_STATUS SendDatagram(Ip4ServiceContext& Service, const Ip4ChildContext* Child
     Head.Identification = mNextIdentification++;
   }
   TRY(RunIpSecProcessing(Service, Head, Datagram.Packet, Datagram.Options, EfiIPsecOutBound));
+  // The total length field holds no more, whatever IPsec has added (RFC 791).
+  if (sizeof(Head) + PaddedLength(Datagram.Options.size()) + Datagram.Packet->TotalSize > kMaxDatagramSize)
+    return EFI_BAD_BUFFER_SIZE;
   const UINT32 NextHop = TRY(ChooseNextHop(Service, Child, *Interface, Datagram));
 
   const UINT32 Room = Service.MaxPacketSize - PaddedLength(Datagram.Options.size());

@@ -86,11 +86,13 @@ Result<PacketRef> ReassemblyTable::Reassemble(PacketRef Fragment) {
   if (Entry->TotalLen == 0 || Entry->CurLen < Entry->TotalLen)
     return Failure(EFI_NOT_READY);
 
-  // So many bytes leave no gap, unless some lie beyond the end.
+  // So many bytes leave no gap, unless some lie beyond the end. The first fragment's header, options and all, is the
+  // whole datagram's, and counts towards its largest size.
   const Owned<FragmentAssembly> Complete = Take(Entries, *Entry);
-  if (SpanOf(*Complete->Fragments.Last()).End != Complete->TotalLen)
-    return Failure(EFI_INVALID_PARAMETER);
   PacketBuffer& First = *Complete->Fragments.First();
+  if (SpanOf(*Complete->Fragments.Last()).End != Complete->TotalLen ||
+      First.Ip->Length() + Complete->TotalLen > kMaxDatagramSize)
+    return Failure(EFI_INVALID_PARAMETER);
   PacketRef Datagram = TRY(MergePacketList(Complete->Fragments));
   Datagram->Ip = First.Ip;
   SpanOf(*Datagram) = SpanOf(First);

@@ -3,10 +3,14 @@
 #include <regex>
 
 #include "platform/host/devices/TapAdapter.h"
+#include "platform/services/boot/ShellOption.h"
+#include "tests/support/DhcpServer.h"
+#include "tests/support/IscsiPort.h"
 #include "tests/support/IscsiTarget.h"
 #include "tests/support/Wire.h"
 #include "tests/support/forms/FormPilot.h"
 #include "tests/support/shell/ShellTest.h"
+#include "uefi/Acpi.h"
 
 namespace {
 
@@ -215,6 +219,94 @@ TEST_F(IscsiJourney, ADiskSetUpInTheIscsiFormIsReadWithDblk) {
       << Dump;
   EXPECT_TRUE(Dump.contains("\n  000001F0: 00 00 00 00 00 00 00 00-00 00 00 00 00 00 55 AA  *..............U.*\n"))
       << Dump;
+}
+
+// Every image at its busiest when an operating-system loader takes the machine over: a port logged in to tgtd, a
+// lease from dnsmasq, a VLAN with a static address, Frontdesk booting the Shell, and the loader started from there.
+class LoaderJourney : public Journey {
+ protected:
+  LoaderJourney() : Journey({.RealTime = true}) {}
+
+  void SetUp() override {
+    REQUIRE_NAMESPACE(Namespace);
+    REQUIRE_NAMESPACE(Target);
+    REQUIRE_NAMESPACE(Server);
+    IscsiPortSetup{}.Store();
+    Journey::SetUp();
+  }
+
+  void AttachPort() override {
+    Attach<TapAdapter>(Namespace.kTapName, 0);
+    Attach<Wire>(1);
+  }
+
+  const NetworkNamespace Namespace;
+  IscsiTarget Target{{}};
+  const DhcpServer Server{Target.RootPath()};
+};
+
+// The bytes of the ACPI table with Signature, found as an operating system finds it: through the system table alone.
+std::string AcpiTable(std::string_view Signature) {
+  const auto* const Root =
+      static_cast<const EFI_ACPI_ROOT_SYSTEM_DESCRIPTION_POINTER*>(PlatConfigTableLookup(EFI_ACPI_20_TABLE_GUID));
+  if (Root == nullptr || Root->XsdtAddress == 0)
+    return {};
+  const auto* const Xsdt = reinterpret_cast<const UINT8*>(Root->XsdtAddress);
+  const auto Length = [](const UINT8* Table) {
+    return reinterpret_cast<const EFI_ACPI_DESCRIPTION_HEADER*>(Table)->Length;
+  };
+  for (UINTN At = sizeof(EFI_ACPI_DESCRIPTION_HEADER); At + sizeof(UINT64) <= Length(Xsdt); At += sizeof(UINT64)) {
+    UINT64 Address = 0;
+    __builtin_memcpy(&Address, Xsdt + At, sizeof(Address));
+    const std::string_view Table(reinterpret_cast<const char*>(Address),
+                                 Length(reinterpret_cast<const UINT8*>(Address)));
+    if (Table.starts_with(Signature))
+      return std::string(Table);
+  }
+  return {};
+}
+
+TEST_F(LoaderJourney, TheLoaderExitsBootServicesWithTheKeyOfItsFirstMap) {
+  ASSERT_NE(FindIscsiDisk(), nullptr) << Target.Log() << DebugOutput();
+  ASSERT_SUCCESS(AddShellOption(*gRT));
+  Go({"Device Manager", "Network Device List", "MAC:52:54:00:12:34:57", "VLAN Configuration",
+      "Enter Configuration Menu"});
+  Form.EnterNumber("VLAN ID ", "100");
+  Form.Select("Add VLAN");
+  ASSERT_TRUE(Form.Shows("VLAN ID: 100, Priority:0")) << Term().Rows();
+  BackToFrontPage();
+  Go({"Boot Manager", "UEFI Shell"});
+  ASSERT_TRUE(Term().Rows().contains("UEFI Interactive Shell")) << Term().Rows();
+
+  EXPECT_EQ(Shell("ifconfig -s eth2 static 10.0.0.2 255.255.255.0 10.0.0.1"), "");
+  EXPECT_EQ(Shell("ifconfig -s eth0 dhcp"), "");
+  std::string Lease;
+  for (int Try = 0; Try < 50 && !Lease.contains(DhcpServer::kLeasedAddress); ++Try) {
+    RunFor(100ms);
+    Lease = Shell("ifconfig -l eth0");
+  }
+  ASSERT_TRUE(Lease.contains(DhcpServer::kLeasedAddress)) << Lease << Server.Log();
+  ASSERT_TRUE(Target.Show().contains("Initiator: " + IscsiPortSetup{}.InitiatorName)) << Target.Show();
+
+  UINTN Size = 0, Key = 0, Stride = 0;
+  UINT32 Version = 0;
+  ASSERT_EQ(gBS->GetMemoryMap(&Size, nullptr, &Key, &Stride, &Version), EFI_BUFFER_TOO_SMALL);
+  std::vector<UINT8> Map(Size);
+  ASSERT_SUCCESS(
+      gBS->GetMemoryMap(&Size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(Map.data()), &Key, &Stride, &Version));
+  EFI_STATUS Status = gBS->ExitBootServices(gImageHandle, Key);
+  EXPECT_EQ(Status, EFI_SUCCESS) << "the notifications changed the memory map";
+  if (Status == EFI_INVALID_PARAMETER) {
+    Size = Map.size();
+    gBS->GetMemoryMap(&Size, reinterpret_cast<EFI_MEMORY_DESCRIPTOR*>(Map.data()), &Key, &Stride, &Version);
+    Status = gBS->ExitBootServices(gImageHandle, Key);
+  }
+  EXPECT_EQ(Status, EFI_SUCCESS);
+  EXPECT_EQ(gST->BootServices, nullptr);
+  const std::string Ibft = AcpiTable("iBFT");
+  EXPECT_TRUE(Ibft.contains(IscsiPortSetup{}.InitiatorName) && Ibft.contains(IscsiTarget::kName))
+      << "the iBFT stays for the operating system";
+  EXPECT_EQ(Leaks(), "");
 }
 
 }  // namespace

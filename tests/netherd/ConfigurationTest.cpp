@@ -171,6 +171,60 @@ TEST_F(BareNetherd, ADamagedVariableIsReplaced) {
   }
 }
 
+// What the start refuses to set again is not in force, so it is not shown; the rest is. The variable stays as it was
+// until a change is stored, which leaves out what is not in force.
+TEST_F(BareNetherd, AStoredItemThatIsRefusedAtStartIsDropped) {
+  constexpr UINT32 kHost = Ip4(192, 0, 2, 2);
+  // Policy, manual address, gateway and DNS servers, with their data packed backwards from the end.
+  const auto Stored = [](const char* Dns, const char* Gateway, const char* Address, const char* Policy) {
+    return FromHex(std::string("0000 0400 44000000 04000000 01000000 3C000000 08000000 02000000 38000000 04000000"
+                               "03000000 34000000 04000000 04000000") +
+                   Dns + Gateway + Address + Policy);
+  };
+  const struct {
+    Octets Variable;
+    UINT32 Address;
+    Numbers Gateways, Servers, Routes;
+  } Cases[] = {
+      {Stored("FFFFFFFF", "C0000201", "C0000202 FFFFFF00", "00000000"),
+       kHost,
+       {Ip4(192, 0, 2, 1)},
+       {},
+       {Ip4(192, 0, 2, 0), kStationMask, 0, 0, 0, Ip4(192, 0, 2, 1)}},
+      {Stored("08080404", "C0000201", "C0000200 FFFFFF00", "00000000"),
+       0,
+       {Ip4(192, 0, 2, 1)},
+       {kDns},
+       {0, 0, Ip4(192, 0, 2, 1)}},
+      // Under DHCP nothing but the policy is set again.
+      {Stored("08080404", "C0000201", "C0000202 FFFFFF00", "01000000"), 0, {}, {}, {}},
+      {Stored("08080404", "C00002FF", "C0000202 FFFFFF00", "00000000"),
+       kHost,
+       {},
+       {kDns},
+       {Ip4(192, 0, 2, 0), kStationMask, 0}},
+  };
+  for (const auto& Case : Cases) {
+    ASSERT_SUCCESS(gBS->DisconnectController(Nic(), nullptr, nullptr));
+    Octets Data = Case.Variable;
+    WriteAt<UINT16>(Data, 0, ~ChecksumBlock(Data));
+    ASSERT_SUCCESS(WriteVariable(kVariable, EFI_IP4_CONFIG2_PROTOCOL::Guid, kVariableNvBs, Data));
+    ASSERT_SUCCESS(gBS->ConnectController(Nic(), nullptr, nullptr, TRUE));
+    const auto At = &Case - Cases;
+    EXPECT_EQ(Address(), Case.Address) << At;
+    const Numbers Manual = Case.Address != 0 ? Numbers{Case.Address, kStationMask} : Numbers();
+    EXPECT_EQ(Get(kAddressItem), Manual) << At;
+    EXPECT_EQ(Get(kGatewayItem), Case.Gateways) << At;
+    EXPECT_EQ(Get(kDnsItem), Case.Servers) << At;
+    EXPECT_EQ(Routes(), Case.Routes) << At;
+    EXPECT_EQ(StoredVariable(), Octets(Data.begin() + 2, Data.end())) << At;
+  }
+
+  ASSERT_SUCCESS(Set(kDnsItem, {Ip4(1, 1, 1, 1)}));
+  EXPECT_EQ(StoredVariable(), FromHex("0300 34000000 04000000 01000000 2C000000 08000000 02000000 28000000 04000000"
+                                      "04000000 01010101 C0000202 FFFFFF00 00000000"));
+}
+
 TEST_F(BareNetherd, AConsumerOfTheDefaultAddressBringsDhcpAbout) {
   Consumer& User = NewConsumer();
   EXPECT_EQ(User.Configure(kUsual), EFI_NO_MAPPING);
@@ -312,7 +366,10 @@ TEST_F(Form, SavesAndShowsStaticSettings) {
   EXPECT_TRUE(SameBytes(BytesOf(Shown), BytesOf(Expected)));
 
   ASSERT_SUCCESS(Set(kDnsItem, Numbers(20, Ip4(100, 100, 100, 100))));
-  EXPECT_EQ(TextView(Extract().Dns).size(), 15 * 16 - 1);
+  std::u16string AsFarAsFits;
+  for (int Shown = 0; Shown < 15; ++Shown)
+    AsFarAsFits += u"100.100.100.100 ";
+  EXPECT_EQ(TextView(Extract().Dns), AsFarAsFits + u"...");
   EXPECT_EQ(LookupHiiString(ListHiiHandles()->back(), 3)->View(), u"Configure network parameters. (MAC:525400123456)");
 }
 
@@ -358,12 +415,20 @@ TEST_F(Form, PointsOutBadTexts) {
   EXPECT_EQ(Address(), kStation);
 }
 
-TEST_F(BareNetherd, TheFormByKeys) {
-  LocateHiiServices();
-  const EFI_HII_HANDLE Packages = ListHiiHandles()->back();
-  StartDriver("FormBrowser");
-  StartDriver("Formwright");
-  FormPilot User(*this);
+// The form as its user has it, in the browser.
+struct FormByKeys : BareNetherd {
+  FormByKeys() {
+    LocateHiiServices();
+    Packages = ListHiiHandles()->back();
+    StartDriver("FormBrowser");
+    StartDriver("Formwright");
+  }
+
+  EFI_HII_HANDLE Packages = nullptr;
+  FormPilot User{*this};
+};
+
+TEST_F(FormByKeys, SetsAStaticAddressAndThenDhcp) {
   User.Send(Packages);
   EXPECT_EQ(User.Title(), "IPv4 Network Configuration");
   EXPECT_FALSE(User.Shows("Enable DHCP") || User.Shows("Local IP Address"));
@@ -389,4 +454,42 @@ TEST_F(BareNetherd, TheFormByKeys) {
   EXPECT_EQ(Get(kPolicyItem), Numbers{0x01000000});
 }
 
+// A list that does not fit its field is marked as going on, and what the user leaves as it was stays as it was:
+// the servers beyond the field, and the addresses and gateways behind the first, which the form does not show.
+TEST_F(FormByKeys, LeavesWhatItCannotShowAsItWas) {
+  const Numbers Addresses{kStation, kStationMask, kStation + 1, kStationMask};
+  const Numbers Gateways{kNeighbour, Ip4(10, 0, 0, 4)};
+  Numbers Servers;
+  for (UINT8 Last = 100; Last < 120; ++Last)
+    Servers.push_back(Ip4(100, 100, 100, Last));
+  ASSERT_SUCCESS(Set(kAddressItem, Addresses));
+  ASSERT_SUCCESS(Set(kGatewayItem, Gateways));
+  ASSERT_SUCCESS(Set(kDnsItem, Servers));
+
+  User.Send(Packages);
+  User.Highlight("Local DNS Servers");
+  EXPECT_TRUE(User.Shows("100.100.100.114 ..."));
+  EXPECT_FALSE(User.Shows("100.100.100.115"));
+  User.Select("Save Changes and Exit");
+  ASSERT_FALSE(IsRunning());
+  EXPECT_EQ(Get(kAddressItem), Addresses);
+  EXPECT_EQ(Get(kGatewayItem), Gateways);
+  EXPECT_EQ(Routes(), (Numbers{0x0A000000, kStationMask, 0, 0, 0, Ip4(10, 0, 0, 4), 0, 0, kNeighbour}));
+  EXPECT_EQ(Get(kDnsItem), Servers);
+
+  // An edit that keeps the mark is refused; one that takes it away gives the list typed.
+  User.Send(Packages);
+  User.Highlight("Local DNS Servers");
+  Type(Key::Enter + " 1.1.1.1" + Key::Enter);
+  EXPECT_TRUE(User.Shows("Invalid Dns Server!"));
+  Type(Key::Enter);
+  User.Select("Save Changes and Exit");
+  ASSERT_FALSE(IsRunning());
+  EXPECT_EQ(Get(kDnsItem), Servers);
+  User.Send(Packages);
+  User.EnterText("Local DNS Servers", "1.1.1.1");
+  User.Select("Save Changes and Exit");
+  EXPECT_EQ(Get(kDnsItem), Numbers{Ip4(1, 1, 1, 1)});
+  EXPECT_EQ(Get(kGatewayItem), Gateways);
+}
 }  // namespace

@@ -4,6 +4,8 @@
 
 namespace {
 
+const Octets kRouterAlert{0x94, 4, 0, 0};
+
 TEST_F(Netherd, ReceptionGoesOnAfterEveryBadFrame) {
   constexpr size_t kIp = 14;
   const struct {
@@ -38,6 +40,45 @@ TEST_F(Netherd, ReceptionGoesOnAfterEveryBadFrame) {
     mWire->Inject(In);
     EXPECT_EQ(User.Drain().size(), Case.IsTaken) << &Case - Cases;
   }
+}
+
+// None of these names a single host (RFC 1122), so nothing answers them and no child hears them, whatever way out a
+// reply would have. A querier without an address of its own asks from 0.0.0.0, and is answered all the same.
+TEST_F(Netherd, SourcesThatNameNoHostGoUnheard) {
+  ASSERT_SUCCESS(Set(kGatewayItem, {kNeighbour}));
+  Consumer& User = Open();
+  // A second address, on a subnet of its own.
+  Open({.DefaultProtocol = kTestProtocol,
+        .StationAddress = ToIpv4Address(Ip4(172, 16, 0, 1)),
+        .SubnetMask = ToIpv4Address(Ip4(255, 255, 0, 0))});
+  const struct {
+    UINT32 Source;
+    const char* Kind;
+  } Cases[] = {{kIp4Broadcast, "limited broadcast"},
+               {Ip4(10, 0, 0, 255), "the subnet's broadcast"},
+               {Ip4(172, 16, 255, 255), "another subnet's broadcast"},
+               {Ip4(224, 0, 0, 5), "group"},
+               {Ip4(127, 0, 0, 1), "loopback"},
+               {Ip4(240, 0, 0, 1), "class E"},
+               {0, "no address"}};
+  for (const auto& [Source, Kind] : Cases) {
+    Sent();
+    Arrive({.Source = Source, .Protocol = 1, .Payload = ControlMessage(8, 0, 0x12340001, Pattern(33))});
+    Arrive({.Source = Source, .Payload = {1}});
+    EXPECT_TRUE(Sent().empty()) << Kind;
+    EXPECT_TRUE(User.Drain().empty()) << Kind;
+  }
+  EXPECT_TRUE(AnswersPing());
+
+  constexpr UINT32 kGroup = Ip4(239, 1, 1, 1);
+  ASSERT_SUCCESS(User.Group(true, kGroup));
+  RunFor(20s);
+  Sent();
+  Arrive({.Source = 0, .Destination = Ip4(224, 0, 0, 1), .Protocol = 2, .Payload = ControlMessage(0x11, 10, 0)});
+  RunFor(1s);
+  const std::vector<TestDatagram> Reports = Sent();
+  ASSERT_EQ(Reports.size(), 1);
+  EXPECT_EQ(Reports[0].Payload, ControlMessage(0x16, 0, kGroup));
 }
 
 TEST_F(Netherd, Reassembly) {
@@ -76,11 +117,17 @@ TEST_F(Netherd, FragmentsThatMakeNoDatagram) {
   Arrive({.Source = kNeighbour + 4, .Id = 3, .Fragment = 1, .Payload = Pattern(8)});
   EXPECT_TRUE(User.Drain().empty());
 
-  for (const UINT32 Size : {65'536, 65'535}) {
-    const TestDatagram Whole{.Id = static_cast<UINT16>(Size), .Payload = Pattern(Size)};
-    for (UINT32 Start = 0; Start < Size; Start += 1480)
-      Arrive(Whole.Piece(Start, std::min(Start + 1480, Size)));
-    EXPECT_EQ(User.Drain(), std::vector<Octets>(Size == 65'535, Whole.Payload));
+  // The largest datagram has 65,535 bytes, with its header and the first fragment's options (RFC 791).
+  const struct {
+    Octets Options;
+    UINT32 Size;
+    bool Completes;
+  } Largest[] = {{{}, 65'515, true}, {{}, 65'516, false}, {kRouterAlert, 65'511, true}, {kRouterAlert, 65'512, false}};
+  for (const auto& [Options, Size, Completes] : Largest) {
+    const TestDatagram Whole{.Id = static_cast<UINT16>(Size), .Options = Options, .Payload = Pattern(Size)};
+    for (UINT32 Start = 0; Start < Size; Start += 1472)
+      Arrive(Whole.Piece(Start, std::min(Start + 1472, Size)));
+    EXPECT_EQ(User.Drain(), std::vector<Octets>(Completes, Whole.Payload)) << Size;
   }
 }
 
@@ -126,8 +173,9 @@ struct IpSecDouble : EFI_IPSEC2_PROTOCOL {
       Data.insert(Data.end(), static_cast<UINT8*>(Bytes), static_cast<UINT8*>(Bytes) + Length);
     Loan& Lent = Loans.emplace_back();
     Lent.Data = Cipher(Data);
+    Lent.Data.resize(Lent.Data.size() + Growth);
     Lent.Table[0] = {1, Lent.Data.data()};
-    Lent.Table[1] = {static_cast<UINT32>(Data.size() - 1), Lent.Data.data() + 1};
+    Lent.Table[1] = {static_cast<UINT32>(Lent.Data.size() - 1), Lent.Data.data() + 1};
     *Table = Lent.Table;
     *Count = 2;
     *Recycle = Lent.Returned.Event;
@@ -145,6 +193,7 @@ struct IpSecDouble : EFI_IPSEC2_PROTOCOL {
   };
   std::deque<Loan> Loans;
   EFI_STATUS Verdict = EFI_SUCCESS;
+  size_t Growth = 0;  // What the cipher adds, as ESP's header and trailer do.
 };
 
 struct WithIpSec : Netherd {
@@ -174,6 +223,18 @@ TEST_F(WithIpSec, Outbound) {
   IpSec.DisabledFlag = TRUE;
   ASSERT_SUCCESS(User.Send(kNeighbour, Pattern(1480)));
   EXPECT_EQ(SentOne().Payload, Pattern(1480));
+}
+
+// The datagram that leaves must still fit its total length field.
+TEST_F(WithIpSec, OneThatOutgrowsTheLargestDatagramIsRefused) {
+  IpSec.Growth = 16;
+  EXPECT_EQ(User.Send(kNeighbour, Pattern(65'500)), EFI_BAD_BUFFER_SIZE);
+  EXPECT_TRUE(Sent().empty());
+  ASSERT_SUCCESS(User.Send(kNeighbour, Pattern(65'499)));
+  size_t Carried = 0;
+  for (const TestDatagram& Piece : Sent())
+    Carried += Piece.Payload.size();
+  EXPECT_EQ(Carried, 65'515);
 }
 
 TEST_F(WithIpSec, InboundInTransportAndTunnelMode) {

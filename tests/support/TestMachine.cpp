@@ -231,10 +231,11 @@ void TestMachine::UnloadImages() {
   FailAllocation(0);
   FailVariableWrite(0);
   RenewPatience(Now());
-  if (IsRunning())
+  // An application that never returned still has its hold on the drivers, and once an operating system has been told
+  // that boot services end, nothing of theirs may run again: the machine is powered off as it stands.
+  if (IsRunning() || mHost->Stage() != Machine::BootStage::Running)
     mHost->Events.Freeze();
   mRun.reset();
-  // An application that never returned still has its hold on the drivers.
   if (mHost->Events.IsFrozen())
     return;
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr size_t kAddressSize = 6;
 constexpr size_t kTypeOffset = 2 * kAddressSize;
+constexpr UINT16 kVlanType = 0x8100;
 constexpr UINT8 kEthernet = 1;
 constexpr UINT32 kEveryFilter = 0x1F;
 
@@ -22,6 +23,8 @@ EFI_MAC_ADDRESS AddressAt(const Frame& Bytes, size_t Offset) {
   std::memcpy(Address.Addr, &Bytes[Offset], kAddressSize);
   return Address;
 }
+
+UINT16 TypeOf(const Frame& Bytes) { return static_cast<UINT16>(Bytes[kTypeOffset] << 8 | Bytes[kTypeOffset + 1]); }
 
 }  // namespace
 
@@ -180,7 +183,7 @@ EFI_STATUS NetworkAdapter::Receive(UINTN* HeaderSize, UINTN* BufferSize, void* B
   if (Source)
     *Source = AddressAt(Bytes, kAddressSize);
   if (Protocol)
-    *Protocol = Bytes[kTypeOffset] << 8 | Bytes[kTypeOffset + 1];
+    *Protocol = TypeOf(Bytes);
   mHasNext = false;
   return EFI_SUCCESS;
 }
@@ -191,8 +194,16 @@ EFI_STATUS NetworkAdapter::CheckInitialized() const {
   return mMode.State == EfiSimpleNetworkStopped ? EFI_NOT_STARTED : EFI_DEVICE_ERROR;
 }
 
+// As a card: the MTU behind the header, and the four bytes of a VLAN tag (IEEE 802.1Q) only for a frame that has one.
+bool NetworkAdapter::FitsLink(const Frame& Candidate) const {
+  if (Candidate.size() < kHeaderSize)
+    return false;
+  const size_t Tag = TypeOf(Candidate) == kVlanType ? kVlanTagSize : 0;
+  return Candidate.size() <= kHeaderSize + Tag + mMode.MaxPacketSize;
+}
+
 bool NetworkAdapter::PassesFilters(const Frame& Candidate) const {
-  if (mMode.State != EfiSimpleNetworkInitialized || Candidate.size() < kHeaderSize || Candidate.size() > MaxFrameSize())
+  if (mMode.State != EfiSimpleNetworkInitialized || !FitsLink(Candidate))
     return false;
   // An adapter without filters passes everything.
   const UINT32 Filters = mMode.ReceiveFilterSetting;

@@ -25,11 +25,12 @@ class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
 
  protected:
   static constexpr size_t kHeaderSize = 14;
+  static constexpr size_t kVlanTagSize = 4;
   static constexpr UINT32 kEthernetPayload = 1500;
   static constexpr UINT32 kMostPayload = 9000;  // Jumbo frames, as far as cards commonly go.
 
   // With a VLAN tag.
-  size_t MaxFrameSize() const { return kHeaderSize + sizeof(UINT32) + mMode.MaxPacketSize; }
+  size_t MaxFrameSize() const { return kHeaderSize + kVlanTagSize + mMode.MaxPacketSize; }
 
   virtual void Put(std::span<const UINT8> Bytes) = 0;
   // Puts the next frame that has arrived in Into, whose storage it may reuse; false when there is none. It never
@@ -58,6 +59,7 @@ class NetworkAdapter : public Device, public EFI_SIMPLE_NETWORK_PROTOCOL {
                      EFI_MAC_ADDRESS* Destination, UINT16* Protocol);
 
   EFI_STATUS CheckInitialized() const;
+  bool FitsLink(const Frame& Candidate) const;
   bool PassesFilters(const Frame& Candidate) const;
   bool HasFrame();
 

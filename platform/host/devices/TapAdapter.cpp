@@ -12,6 +12,7 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -36,6 +37,9 @@ static_assert(sizeof(VnetHeader) == 10);
 
 constexpr size_t kEthernetHeader = 14;
 constexpr size_t kVlanTag = 4;
+// Ethernet's shortest frame without its checksum; a card pads a shorter one with zeros.
+constexpr size_t kLeastFrame = 60;
+constexpr UINT8 kPadding[kLeastFrame] = {};
 constexpr UINT16 kIpv4Type = 0x0800, kVlanType = 0x8100;
 constexpr UINT8 kTcpProtocol = 6;
 constexpr size_t kLeastIpHeader = 20;
@@ -101,8 +105,10 @@ TapAdapter::TapAdapter(const std::string& Name, unsigned Index)
 // A frame that the kernel refuses is lost, as on any wire.
 void TapAdapter::Put(std::span<const UINT8> Bytes) {
   VnetHeader Plain{};
-  const iovec Parts[] = {{&Plain, sizeof(Plain)}, {const_cast<UINT8*>(Bytes.data()), Bytes.size()}};
-  [[maybe_unused]] const ssize_t Written = writev(mDevice.Get(), Parts, 2);
+  const iovec Parts[] = {{&Plain, sizeof(Plain)},
+                         {const_cast<UINT8*>(Bytes.data()), Bytes.size()},
+                         {const_cast<UINT8*>(kPadding), kLeastFrame - std::min(Bytes.size(), kLeastFrame)}};
+  [[maybe_unused]] const ssize_t Written = writev(mDevice.Get(), Parts, 3);
 }
 
 bool TapAdapter::Fetch(Frame& Into) {

@@ -1,6 +1,8 @@
 // CHAP's answer digest, the hex values that carry challenges and answers, and our own challenges.
 #include "diskreach/chap/Chap.h"
 
+#include <algorithm>
+
 #include "lib/base/Protocol.h"
 #include "lib/base/Strings.h"
 #include "lib/net/Random.h"
@@ -42,11 +44,13 @@ EFI_STATUS EncodeHexValue(const Md5Digest& Value, CHAR8* Output, UINTN& Size) {
 }
 
 Result<UINTN> DecodeHexValue(std::string_view Text, ByteSpan Output) {
+  if (Text.starts_with("0b") || Text.starts_with("0B"))
+    return Failure(EFI_UNSUPPORTED);
   if (Text.starts_with("0x") || Text.starts_with("0X"))
     Text.remove_prefix(2);
-  UINTN Digits = 0;
-  while (Digits < Text.size() && HexDigitValue(Text[Digits]))
-    ++Digits;
+  const UINTN Digits = Text.size();
+  if (Digits == 0 || !std::ranges::all_of(Text, [](char Digit) { return HexDigitValue(Digit).has_value(); }))
+    return Failure(EFI_INVALID_PARAMETER);
   const UINTN Length = (Digits + 1) / 2;
   if (Length > Output.size())
     return Failure(EFI_BUFFER_TOO_SMALL);

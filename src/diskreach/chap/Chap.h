@@ -18,9 +18,11 @@ Result<Md5Digest> ComputeChapDigest(UINT32 Identifier, ConstByteSpan Secret, Con
 // and Size then tells what it takes.
 EFI_STATUS EncodeHexValue(const Md5Digest& Value, CHAR8* Output, UINTN& Size);
 
-// Skips "0x" or "0X", then takes digits of either case up to the first other character. Every two digits make a
-// byte, and a last odd one a byte of its own. Gives the number of bytes; a value that Output cannot hold is
-// EFI_BUFFER_TOO_SMALL, and nothing is written.
+// Skips "0x" or "0X", then takes digits of either case. Every two digits make a byte, and a last odd one a byte of
+// its own. Gives the number of bytes; nothing is written when it fails. A value without a digit, or with anything
+// after them, is EFI_INVALID_PARAMETER: RFC 1994 has no empty challenge, and a value read in part would be answered
+// wrongly. The base64 form of RFC 7143 ("0b") is EFI_UNSUPPORTED; a value that Output cannot hold is
+// EFI_BUFFER_TOO_SMALL.
 Result<UINTN> DecodeHexValue(std::string_view Text, ByteSpan Output);
 
 // Our own challenge: from the platform's random number protocol where there is one, else from the clock.

@@ -58,8 +58,7 @@ EFI_STATUS ChapExchange::ComposeChapKeys(KeyWriter Append, bool& Transit) {
       Transit = true;
       if (mCredentials.Type != ChapType::Mutual)
         return EFI_SUCCESS;
-      FillChapChallenge({&mOutChapId, 1});
-      FillChapChallenge(mOutChallenge);
+      DrawOwnChallenge();
       CHAR8 Identifier[4];
       TRY(Append("CHAP_I", PlatAsciiFormatToBuffer(Identifier, "%d", mOutChapId)));
       TRY(EncodeHexValue(mOutChallenge, Text, Size));
@@ -69,6 +68,15 @@ EFI_STATUS ChapExchange::ComposeChapKeys(KeyWriter Append, bool& Transit) {
     }
     default: return EFI_PROTOCOL_ERROR;
   }
+}
+
+// RFC 7143, CHAP considerations: the challenge that we send is never the one that we answered, or the target could
+// hand our own answer back as its proof. Chance, or a target that foresaw our draw, is met by turning one bit.
+void ChapExchange::DrawOwnChallenge() {
+  FillChapChallenge({&mOutChapId, 1});
+  FillChapChallenge(mOutChallenge);
+  if (SameBytes(ConstByteSpan(mInChallenge, mInChallengeLength), mOutChallenge))
+    mOutChallenge.back() ^= 1;
 }
 
 EFI_STATUS ChapExchange::CheckAnswer(KeyReader Take, UINT16& TargetPortalGroupTag) {
@@ -98,7 +106,8 @@ EFI_STATUS ChapExchange::AnswerChallenge(KeyReader Take) {
   const std::optional<AsciiView> Challenge = Take("CHAP_C");
   if (!Challenge)
     return EFI_PROTOCOL_ERROR;
-  // One that does not fit is refused rather than cut, for a cut one would be answered wrongly.
+  // One that does not fit is refused rather than cut, for a cut one would be answered wrongly; an empty one would
+  // have us hand out a hash of the secret alone.
   const auto Length = DecodeHexValue(*Challenge, mInChallenge);
   if (!Length)
     return EFI_PROTOCOL_ERROR;
@@ -109,7 +118,8 @@ EFI_STATUS ChapExchange::AnswerChallenge(KeyReader Take) {
   return EFI_SUCCESS;
 }
 
-// The target must name itself as the reverse name, and answer our challenge with the reverse secret.
+// The target must name itself as the reverse name, and answer our challenge with the reverse secret. An answer made
+// with our own secret is a reflection (RFC 7143, CHAP considerations), refused even where both secrets are one.
 EFI_STATUS ChapExchange::CheckTargetAnswer(KeyReader Take) {
   const std::optional<AsciiView> Name = Take("CHAP_N");
   const std::optional<AsciiView> Answer = Take("CHAP_R");
@@ -121,7 +131,9 @@ EFI_STATUS ChapExchange::CheckTargetAnswer(KeyReader Take) {
   if (!Length)
     return EFI_PROTOCOL_ERROR;
   const Md5Digest Expected = TRY(ComputeChapDigest(mOutChapId, BytesOfText(mCredentials.ReverseSecret), mOutChallenge));
-  if (*Length != kMd5DigestSize || *Name != mCredentials.ReverseName || !SameDigest(Given, Expected))
+  const Md5Digest Reflected = TRY(ComputeChapDigest(mOutChapId, BytesOfText(mCredentials.Secret), mOutChallenge));
+  if (*Length != kMd5DigestSize || *Name != mCredentials.ReverseName || !SameDigest(Given, Expected) ||
+      SameDigest(Given, Reflected))
     return EFI_SECURITY_VIOLATION;
   return EFI_SUCCESS;
 }

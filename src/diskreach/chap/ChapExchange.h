@@ -47,6 +47,7 @@ class ChapExchange {
   EFI_STATUS CheckMethod(KeyReader Take, UINT16& TargetPortalGroupTag);
   EFI_STATUS AnswerChallenge(KeyReader Take);
   EFI_STATUS CheckTargetAnswer(KeyReader Take);
+  void DrawOwnChallenge();
 
   const ChapCredentials mCredentials;
   const AsciiView mInitiatorName;

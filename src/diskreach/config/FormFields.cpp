@@ -20,6 +20,7 @@ constexpr TextView kBadTarget = u"Target IP is invalid!";
 constexpr TextView kNoTargetName = u"iSCSI target name is NULL!";
 constexpr TextView kBadChap = u"CHAP Name or CHAP Secret is invalid!";
 constexpr TextView kBadReverseChap = u"Reverse CHAP Name or Reverse CHAP Secret is invalid!";
+constexpr TextView kSameChapSecrets = u"CHAP Secret and Reverse CHAP Secret are the same!";
 constexpr TextView kNotSaved = u"The settings could not be saved!";
 
 constexpr UINTN kIsidTypedFrom = 3;  // Only the last three bytes of the ISID are the user's.
@@ -99,7 +100,10 @@ EFI_STATUS CheckChap(const IscsiChapSettings& Chap) {
   TRY(RequireOrComplain(Chap.CHAPName[0] != 0 && Chap.CHAPSecret[0] != 0, kBadChap));
   if (Chap.CHAPType != kChapMutual)
     return EFI_SUCCESS;
-  return RequireOrComplain(Chap.ReverseCHAPName[0] != 0 && Chap.ReverseCHAPSecret[0] != 0, kBadReverseChap);
+  TRY(RequireOrComplain(Chap.ReverseCHAPName[0] != 0 && Chap.ReverseCHAPSecret[0] != 0, kBadReverseChap));
+  // RFC 7143, CHAP considerations: one secret for both directions would let a target prove itself with our own
+  // answer.
+  return RequireOrComplain(FieldView(Chap.CHAPSecret) != FieldView(Chap.ReverseCHAPSecret), kSameChapSecrets);
 }
 
 }  // namespace

@@ -66,10 +66,18 @@ EFI_STATUS EstablishSession(IscsiSessionState& Session) {
 }
 
 void TearDownSession(IscsiSessionState& Session) {
-  if (Session.State != SessionState::LoggedIn)
+  if (Session.State != SessionState::LoggedIn && Session.Conns.empty())
     return;
   while (IscsiConnectionState* const Connection = Session.Conns.First())
     CloseConnection(Session, *Connection);
+  Session.State = SessionState::Failed;
+}
+
+void HaltSession(IscsiSessionState& Session) {
+  if (Session.State != SessionState::LoggedIn)
+    return;
+  for (IscsiConnectionState& Connection : Session.Conns)
+    Connection.Timeout.SetTimer(TimerCancel, 0);
   Session.State = SessionState::Failed;
 }
 

@@ -83,8 +83,13 @@ inline void SetSessionDefaults(IscsiSessionState& Session) {
 // to the address now in Config, which the caller then establishes once more.
 EFI_STATUS EstablishSession(IscsiSessionState& Session);
 
-// Aborts a logged-in session, which is then failed; does nothing to any other.
+// Aborts a logged-in session, or the connection that a halted one kept, and the session is then failed; does nothing
+// to any other.
 void TearDownSession(IscsiSessionState& Session);
+
+// Boot services are ending, and nothing may be freed, closed or sent: a logged-in session is failed, so that no
+// command goes over it, and its connection stays as it is, its timer stopped, until a teardown takes it away.
+void HaltSession(IscsiSessionState& Session);
 
 // The TCPv4 child of the session's first connection, or nullptr.
 EFI_HANDLE FirstConnectionTcpChild(const IscsiSessionState& Session);

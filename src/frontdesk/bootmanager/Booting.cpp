@@ -44,7 +44,7 @@ Result<UINT16> NumberForBoot(LoadOptionRecord& Option) {
 
 void SignalReadyToBoot() {
   if (gST->Hdr.Revision < EFI_2_00_SYSTEM_TABLE_REVISION) {
-    PlatDebugPrint(DEBUG_ERROR, "EFI1.1 can't support ReadyToBootEvent!");
+    PlatDebugPrint(DEBUG_ERROR, "EFI1.1 can't support ReadyToBootEvent!\n");
     return;
   }
   constexpr EFI_EVENT_NOTIFY kIgnore = [](EFI_EVENT, void*) {};

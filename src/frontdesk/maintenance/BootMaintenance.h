@@ -83,8 +83,6 @@ class BootMaintenance final : FormSetOwner {
   struct NewOption {
     OptionSide Side;
     DevicePathView File;
-    bool IsOpening;
   };
   std::optional<NewOption> mNewOption;
-  OptionDraft mUnfinished[kSideCount]{};  // What was typed there and neither committed nor discarded.
 };

@@ -24,10 +24,6 @@ EFI_STATUS BootMaintenance::OnCallback(const FormEvent& Event) {
   const ScopedValue Inside(mIsInCallback, true);
   FetchBrowserData(kBmmFormSetGuid, kStoreName, BytesOf(mBmmFakeNvData));
   ForgetOutdatedChoices();
-  if (mNewOption && std::exchange(mNewOption->IsOpening, false)) {
-    mBmmFakeNvData.Draft[mNewOption->Side] = mUnfinished[mNewOption->Side];
-    mBmmFakeNvData.DraftChanged[mNewOption->Side] = !PlatMemIsZero(BytesOf(mUnfinished[mNewOption->Side]));
-  }
 
   EFI_STATUS Status = EFI_SUCCESS;
   if (IsChanging)
@@ -68,10 +64,7 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
     case kBootDescription:
     case kBootOptionalData:
     case kDriverDescription:
-    case kDriverOptionalData:
-      mBmmFakeNvData.DraftChanged[DraftSide] = TRUE;
-      mUnfinished[DraftSide] = mBmmFakeNvData.Draft[DraftSide];
-      break;
+    case kDriverOptionalData: mBmmFakeNvData.DraftChanged[DraftSide] = TRUE; break;
     case kCommitNewBoot:
     case kCommitNewDriver: mBmmFakeNvData.DraftChanged[DraftSide] = FALSE; [[fallthrough]];
     case kCommit:
@@ -82,7 +75,7 @@ EFI_BROWSER_ACTION_REQUEST BootMaintenance::OnChanged(EFI_QUESTION_ID Question, 
       return EFI_BROWSER_ACTION_REQUEST_FORM_SUBMIT_EXIT;
     case kDiscardNewBoot:
     case kDiscardNewDriver:
-      mBmmFakeNvData.Draft[DraftSide] = mUnfinished[DraftSide] = {};
+      mBmmFakeNvData.Draft[DraftSide] = {};
       mBmmFakeNvData.DraftChanged[DraftSide] = FALSE;
       return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
     case kDiscard: DiscardPage(mPreviousPage); return EFI_BROWSER_ACTION_REQUEST_FORM_DISCARD_EXIT;
@@ -132,11 +125,12 @@ EFI_STATUS BootMaintenance::ShowNewOptionForm(OptionSide Side, DevicePathView Fi
   Page.AppendSubtitleOpcode(TRY(mPageStrings.Add(LastPathComponent(File))));
   TRY(UpdateForm(Form, Page));
 
-  mNewOption = {Side, File, true};
+  mNewOption = {Side, File};
   const EFI_STATUS Status = StatusOf(SendForm(Form));
   mNewOption.reset();
 
-  // Text that the user walked away from is offered again next time, but no commit on another page may store it.
+  // The browser has stored the draft or given it up, so the next new option starts empty, and no commit on another
+  // page may store this one.
   for (BmmData* const Data : {&mBmmFakeNvData, &mCommitted}) {
     Data->Draft[Side] = {};
     Data->DraftChanged[Side] = FALSE;

@@ -162,7 +162,5 @@ EFI_STATUS BootMaintenance::CommitNewOption(OptionSide Side) {
   const bool Reconnect = Side == kDriverSide && mBmmFakeNvData.ForceReconnect;
   const UINT32 Attributes = LOAD_OPTION_ACTIVE | (Reconnect ? LOAD_OPTION_FORCE_RECONNECT : 0);
   mBmmFakeNvData.DraftChanged[Side] = FALSE;
-  TRY(StoreDraft(Side, mBmmFakeNvData.Draft[Side], Attributes, mNewOption->File));
-  mUnfinished[Side] = {};
-  return EFI_SUCCESS;
+  return StoreDraft(Side, mBmmFakeNvData.Draft[Side], Attributes, mNewOption->File);
 }

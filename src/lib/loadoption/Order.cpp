@@ -25,7 +25,7 @@ void DropBootOptions(std::span<const UINT16> Stale, std::span<const UINT16> Kept
     return;
   for (const UINT16 Number : Stale) {
     const OptionVariableName Name(LoadOptionTypeBoot, Number);
-    PlatDebugPrint(DEBUG_WARN, "[Bds] %s doesn't exist - Update ****Order variable to remove the reference!!", Name);
+    PlatDebugPrint(DEBUG_WARN, "[Bds] %s doesn't exist - Update ****Order variable to remove the reference!!\n", Name);
     EraseGlobalVariable(Name.CStr());
   }
 }

@@ -59,6 +59,8 @@ EFI_STATUS WriteWithEscapes(TextView Output, UINTN StartingAttribute) {
   return WriteUpTo(Output.size());
 }
 
+// A row's offset has as many digits as it needs, and never fewer than eight, so that an address above 4 GiB is
+// shown whole.
 void ForEachDumpLine(UINTN Indent, UINTN Offset, ConstByteSpan Data, CHAR8 LastPrintable,
                      FunctionRef<void(TextView Pattern, FormatArguments)> Put) {
   constexpr UINTN kBytesPerLine = 16;
@@ -72,7 +74,7 @@ void ForEachDumpLine(UINTN Indent, UINTN Offset, ConstByteSpan Data, CHAR8 LastP
                               Index + 1 == kBytesPerLine / 2 ? '-' : ' ');
       Characters[Index] = Byte >= ' ' && Byte <= LastPrintable ? static_cast<CHAR8>(Byte) : '.';
     }
-    Put(u"%*a%08X: %-48a *%a*\r\n", PackArguments(Indent, "", Offset + Start, Hex, Characters));
+    Put(u"%*a%08LX: %-48a *%a*\r\n", PackArguments(Indent, "", Offset + Start, Hex, Characters));
   }
 }
 

@@ -80,7 +80,10 @@ TEST(Chap, ReadsHexValuesWithinTheirBuffer) {
     std::string_view Text;
     std::vector<UINT8> Bytes;
   } Cases[] = {
-      {"0XaB1", {0xAB, 0x01}}, {"0x0102ff", {0x01, 0x02, 0xFF}}, {"12zz34", {0x12}}, {"0x", {}}, {"abcd", {0xAB, 0xCD}},
+      {"0XaB1", {0xAB, 0x01}},
+      {"0x0102ff", {0x01, 0x02, 0xFF}},
+      {"abcd", {0xAB, 0xCD}},
+      {"0x5", {0x05}},
   };
   for (const auto& [Text, Bytes] : Cases) {
     std::vector<UINT8> Room(4, 0xEE);
@@ -88,11 +91,28 @@ TEST(Chap, ReadsHexValuesWithinTheirBuffer) {
     ASSERT_TRUE(Length) << Text;
     EXPECT_EQ(std::vector<UINT8>(Room.begin(), Room.begin() + *Length), Bytes) << Text;
   }
-  // Five bytes do not fit in four, and none of them is written.
-  std::vector<UINT8> Room(4, 0xEE);
-  EXPECT_EQ(StatusOf(DecodeHexValue("0x0102030405", Room)), EFI_BUFFER_TOO_SMALL);
-  EXPECT_EQ(StatusOf(DecodeHexValue("0x010203040", Room)), EFI_BUFFER_TOO_SMALL);
-  EXPECT_EQ(Room, std::vector<UINT8>(4, 0xEE));
+  // Five bytes do not fit in four; a value of no digits, or of more than digits, is not one; base64 is not read
+  // (and "0b12" is base64, not the hex 0B 12). None of them writes a byte.
+  const struct {
+    std::string_view Text;
+    EFI_STATUS Status;
+  } Refused[] = {
+      {"0x0102030405", EFI_BUFFER_TOO_SMALL},
+      {"0x010203040", EFI_BUFFER_TOO_SMALL},
+      {"0x", EFI_INVALID_PARAMETER},
+      {"", EFI_INVALID_PARAMETER},
+      {"12zz34", EFI_INVALID_PARAMETER},
+      {"0x01 ", EFI_INVALID_PARAMETER},
+      {"0x01,02", EFI_INVALID_PARAMETER},
+      {"0x0x01", EFI_INVALID_PARAMETER},
+      {"0b12", EFI_UNSUPPORTED},
+      {"0BAQI=", EFI_UNSUPPORTED},
+  };
+  for (const auto& [Text, Status] : Refused) {
+    std::vector<UINT8> Room(4, 0xEE);
+    EXPECT_EQ(StatusOf(DecodeHexValue(Text, Room)), Status) << Text;
+    EXPECT_EQ(Room, std::vector<UINT8>(4, 0xEE)) << Text;
+  }
 }
 
 class ChapOnMachine : public MachineTest {};

@@ -76,6 +76,32 @@ TEST_F(IscsiKeys, APortIsSetUpAndItsSecretNeverShows) {
   EXPECT_EQ(StoredSettings()->InitiatorByDhcp, FALSE) << "not saved";
 }
 
+TEST_F(IscsiKeys, MutualChapTakesTwoSecrets) {
+  Form.Send(FormSet());
+  Form.Select("Port 52-54-00-12-34-56");
+  Form.Select("Enable iSCSI");
+  Form.Select("Enable DHCP");
+  Form.Select("Get target info via DHCP");
+  Form.Choose("CHAP Type", "Mutual");
+  Form.EnterText("CHAP Name", "initiator");
+  Form.EnterPassword("CHAP Secret", "secret123456");
+  Form.EnterText("Reverse CHAP Name", "target");
+  Form.EnterPassword("Reverse CHAP Secret", "secret123456");
+  Form.Select("Save Changes");
+  EXPECT_TRUE(Form.Shows("CHAP Secret and Reverse CHAP Secret are the same!")) << Term().Rows();
+  Type("\n");
+  EXPECT_FALSE(StoredChap()) << "a refused save writes nothing";
+
+  Form.EnterPassword("Reverse CHAP Secret", "terces654321");
+  Form.Select("Save Changes");
+  EXPECT_FALSE(Form.Shows("are the same!")) << Term().Rows();
+  const auto Chap = StoredChap().value();
+  EXPECT_EQ(Chap.CHAPType, kChapMutual);
+  EXPECT_STREQ(Chap.CHAPSecret, "secret123456");
+  EXPECT_STREQ(Chap.ReverseCHAPSecret, "terces654321");
+  Form.Leave();
+}
+
 TEST_F(IscsiKeys, AStoppedPortLeavesTheList) {
   ASSERT_SUCCESS(StopPort(Second));
   Form.Send(FormSet());

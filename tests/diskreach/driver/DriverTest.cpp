@@ -646,21 +646,25 @@ TEST_F(DiskreachDriver, APortFitsToTheLastByte) {
   }
 }
 
-TEST_F(DiskreachDriver, LeavingBootServicesEndsTheSessions) {
+// Boot services end: each session is halted and keeps its records, which Stop takes away if boot services stay.
+TEST_F(DiskreachDriver, LeavingBootServicesHaltsTheSessionsAndKeepsTheirRecords) {
   Store(0, {});
   Store(1, {});
   Load();
   ASSERT_SUCCESS(Start(0));
   ASSERT_SUCCESS(Start(1));
-  const UINTN Children = LocateHandles(EFI_TCP4_PROTOCOL::Guid)->size();
+  const Usage Before = InUse();
   EFI_EVENT Exit = nullptr;
   ASSERT_SUCCESS(gBS->CreateEventEx(
       EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [](EFI_EVENT, void*) {}, nullptr, &EFI_EVENT_GROUP_EXIT_BOOT_SERVICES, &Exit));
   ASSERT_SUCCESS(gBS->SignalEvent(Exit));
   gBS->CloseEvent(Exit);
-  EXPECT_EQ(Script.Teardowns, 2);
-  EXPECT_EQ(LocateHandles(EFI_TCP4_PROTOCOL::Guid)->size(), Children - 2) << "the connections are gone";
+  EXPECT_EQ(Script.Halts, 2);
+  EXPECT_EQ(Script.Teardowns, 0);
+  EXPECT_EQ(InUse(), Before) << "nothing is freed, closed or uninstalled";
   EXPECT_EQ(Ibft().size(), 2048) << "the table is for the operating system";
+  StopAll();
+  EXPECT_EQ(Script.Teardowns, 2) << "Stop takes the connections that were kept";
 }
 
 // What Start made, Stop takes away, and Start can make it again; unloading takes the rest.

@@ -4,6 +4,7 @@
 #include "lib/base/Protocol.h"
 #include "tests/diskreach/session/SessionTest.h"
 #include "tests/support/Hex.h"
+#include "uefi/protocol/Rng.h"
 
 namespace {
 
@@ -168,12 +169,78 @@ TEST_F(Login, RefusesAChallengeTooLongToHold) {
   EXPECT_SUCCESS(EstablishSession(mSession)) << "the longest that iSCSI allows";
 }
 
+TEST_F(Login, RefusesAHostileChapTarget) {
+  // Changes the value of a key wherever the target sends it.
+  const auto Rewrite = [](std::string Key, std::function<std::string(const std::string&)> Change) {
+    return [=](KeyList& Keys) {
+      for (auto& [Name, Value] : Keys)
+        if (Name == Key)
+          Value = Change(Value);
+    };
+  };
+  const auto Becomes = [](std::string Text) { return [=](const std::string&) { return Text; }; };
+  const auto Followed = [](std::string Tail) { return [=](const std::string& Value) { return Value + Tail; }; };
+  const struct {
+    const char* Case;
+    ChapType Type;
+    std::function<void(KeyList&)> Spoil;
+    EFI_STATUS Expected;
+    size_t Requests;  // Sent before the login ends: no answer goes to a challenge that is refused.
+    std::string ReverseSecret = "targetsecret1";
+  } Cases[] = {
+      {"an empty challenge", ChapType::OneWay, Rewrite("CHAP_C", Becomes("0x")), EFI_PROTOCOL_ERROR, 2},
+      {"a challenge with text after it", ChapType::OneWay, Rewrite("CHAP_C", Followed(";x")), EFI_PROTOCOL_ERROR, 2},
+      {"a challenge with a blank after it", ChapType::OneWay, Rewrite("CHAP_C", Followed(" ")), EFI_PROTOCOL_ERROR, 2},
+      // The 16 bytes of 0x5A in base64.
+      {"a challenge in base64", ChapType::OneWay, Rewrite("CHAP_C", Becomes("0bWlpaWlpaWlpaWlpaWlpaWg==")),
+       EFI_PROTOCOL_ERROR, 2},
+      {"an answer with text after it", ChapType::Mutual, Rewrite("CHAP_R", Followed(" x")), EFI_PROTOCOL_ERROR, 3},
+      {"an empty answer", ChapType::Mutual, Rewrite("CHAP_R", Becomes("0x")), EFI_PROTOCOL_ERROR, 3},
+      // Where one secret serves both ways, the right answer is also the one that we would give ourselves.
+      {"our own answer", ChapType::Mutual, [](KeyList&) {}, EFI_SECURITY_VIOLATION, 3, "initiatorsecret"},
+  };
+  for (const auto& Case : Cases) {
+    TearDownSession(mSession);
+    SetSessionDefaults(mSession);
+    mSession.State = SessionState::Free;
+    UseChap(Case.Type);
+    Copy(mSession.AuthConfig.ReverseCHAPSecret, Case.ReverseSecret);
+    mGood.Settings.ReverseSecret = Case.ReverseSecret;
+    mGood.SpoilKeys = Case.Spoil;
+    const size_t Before = SentOf(Iscsi::kLoginRequest).size();
+    EXPECT_EQ(EstablishSession(mSession), Case.Expected) << Case.Case;
+    EXPECT_EQ(SentOf(Iscsi::kLoginRequest).size() - Before, Case.Requests) << Case.Case;
+    EXPECT_NE(mSession.State, SessionState::LoggedIn) << Case.Case;
+    EXPECT_EQ(mTarget.Children(), 0U) << Case.Case;
+  }
+}
+
 TEST_F(Login, MutualChapSendsAFreshChallenge) {
   UseChap(ChapType::Mutual);
   ASSERT_SUCCESS(EstablishSession(mSession));
   const SentPdu Answer = SentOf(Iscsi::kLoginRequest)[2];
   EXPECT_EQ(Answer.Key("CHAP_C").size(), 34U);
   EXPECT_NE(Answer.Key("CHAP_I"), "(none)");
+}
+
+TEST_F(Login, MutualChapNeverSendsTheTargetsChallengeBack) {
+  // A random number source that gives the bytes of the target's challenge, as a target that foresaw our draw would
+  // have it; the target refuses its own challenge, as RFC 7143 has a responder do.
+  static constexpr UINT8 kForeseen = 0x5A;
+  static EFI_RNG_PROTOCOL Foreseen{.GetRNG = [](EFI_RNG_PROTOCOL*, const EFI_RNG_ALGORITHM*, UINTN Size, UINT8* Bytes) {
+    std::fill_n(Bytes, Size, kForeseen);
+    return EFI_SUCCESS;
+  }};
+  EFI_RNG_PROTOCOL* const Machine = Find<EFI_RNG_PROTOCOL>();
+  const EFI_HANDLE Handle = LocateHandles(EFI_RNG_PROTOCOL::Guid).value()[0];
+  ASSERT_SUCCESS(gBS->ReinstallProtocolInterface(Handle, &EFI_RNG_PROTOCOL::Guid, Machine, &Foreseen));
+  UseChap(ChapType::Mutual);
+  mGood.Challenge = Octets(16, kForeseen);
+  EXPECT_SUCCESS(EstablishSession(mSession)) << mGood.LoginFailure;
+  const std::string Sent = SentOf(Iscsi::kLoginRequest)[2].Key("CHAP_C");
+  EXPECT_EQ(Sent.size(), 34U);
+  EXPECT_NE(Sent, "0x5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A5A");
+  EXPECT_SUCCESS(gBS->ReinstallProtocolInterface(Handle, &EFI_RNG_PROTOCOL::Guid, &Foreseen, Machine));
 }
 
 TEST_F(Login, RefusesAMethodThatWasNotAgreed) {

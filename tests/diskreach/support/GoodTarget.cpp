@@ -118,6 +118,9 @@ void GoodTarget::TakeLogin(const SentPdu& Request) {
       if (Settings.Auth == ChapType::Mutual) {
         if (Request.Key("CHAP_I") == "(none)" || Request.Key("CHAP_C") == "(none)")
           return Refuse(Request, 2, 1, "no challenge for the target");
+        // RFC 7143, CHAP considerations: the responder checks that its own challenge does not come back to it.
+        if (FromHexValue(Request.Key("CHAP_C")) == Challenge)
+          return Refuse(Request, 2, 1, "the target's own challenge sent back");
         const UINT8 Identifier = static_cast<UINT8>(std::stoul(Request.Key("CHAP_I")));
         Answer = {
             {"CHAP_N", Settings.ReverseName},
@@ -136,6 +139,7 @@ void GoodTarget::TakeLogin(const SentPdu& Request) {
     Flags |= Iscsi::kTransit | Next;
   mStage = Flags & Iscsi::kTransit ? Next : Current;
   mExpCmdSN = Request.Word(24);
+  SpoilKeys(Answer);
   Send(PduBuilder(Iscsi::kLoginResponse, Flags)
            .Bytes(8, Octets(Request.Header.begin() + 8, Request.Header.begin() + 14))
            .Half(14, mStage == 3 ? Settings.Tsih : 0)

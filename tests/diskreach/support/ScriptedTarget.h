@@ -200,6 +200,8 @@ class GoodTarget {
   Octets Disk;
   // Sees each PDU on its way out and may change it; the stream is sent as it is left.
   std::function<void(Octets& Pdu)> Spoil = [](Octets&) {};
+  // Sees the keys of each login answer before they are put into it, and may change them.
+  std::function<void(KeyList& Keys)> SpoilKeys = [](KeyList&) {};
   // Answers a command that is not a read or write of blocks; by default a GOOD status without data.
   std::function<void(const SentPdu& Command)> OnOtherCommand;
   // The challenge that the target sends, and the identifier.

@@ -40,6 +40,11 @@ class Diskreach : public MachineTest {
     if (EFI_ERROR(gBS->StartImage(Image, nullptr, nullptr)))
       return {false, {}};
     gBS->ConnectController(Target.Controller(), nullptr, nullptr, TRUE);
+    return {true, ReadDisks()};
+  }
+
+  // What each disk begins with.
+  Starts ReadDisks() {
     Starts Found;
     for (const EFI_HANDLE Handle : LocateHandles(EFI_BLOCK_IO_PROTOCOL::Guid).value_or(Vector<EFI_HANDLE>())) {
       auto* const Blocks = Find<EFI_BLOCK_IO_PROTOCOL>(Handle);
@@ -48,7 +53,7 @@ class Diskreach : public MachineTest {
         Block = "(unreadable)";
       Found.push_back(Block.substr(0, kSigned.size()));
     }
-    return {true, Found};
+    return Found;
   }
 
   ScriptedTarget Target{*this};
@@ -80,3 +85,24 @@ TEST_F(Diskreach, StartsAndReadsOrLeavesNothingWhereverThePoolRunsOut) {
 }
 
 }  // namespace
+
+// While boot services end nothing may be freed, closed, uninstalled or sent. Where they stay after all, the next
+// command finds the session failed and logs in afresh, and the connection that was kept is reset.
+TEST_F(Diskreach, LeavingBootServicesHaltsTheSessionUntilTheNextCommand) {
+  ASSERT_EQ(StartAndRead(), std::pair(true, Starts{std::string(kSigned)}));
+  const Usage Before = InUse();
+  const size_t Children = Target.Children();
+  EFI_EVENT Exit = nullptr;
+  ASSERT_SUCCESS(gBS->CreateEventEx(
+      EVT_NOTIFY_SIGNAL, TPL_CALLBACK, [](EFI_EVENT, void*) {}, nullptr, &EFI_EVENT_GROUP_EXIT_BOOT_SERVICES, &Exit));
+  ASSERT_SUCCESS(gBS->SignalEvent(Exit));
+  ASSERT_SUCCESS(gBS->CloseEvent(Exit));
+  EXPECT_EQ(InUse(), Before);
+  EXPECT_EQ(Target.Children(), Children);
+  EXPECT_EQ(Target.Aborts, 0U);
+
+  EXPECT_EQ(ReadDisks(), Starts{std::string(kSigned)});
+  EXPECT_EQ(Target.Connections, 2U);
+  EXPECT_EQ(Target.Aborts, 1U);
+  EXPECT_EQ(Target.Children(), Children);
+}

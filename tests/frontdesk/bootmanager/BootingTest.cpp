@@ -98,6 +98,12 @@ TEST_F(Booting, TheImageGetsItsOptionsAndItsOutcomeComesBack) {
   EXPECT_EQ(CurrentAtStart, FromHex("0000"));
   EXPECT_SUCCESS(ReadLoadOption(LoadOptionTypeBoot, 0));
   EXPECT_EQ(Stored(u"BootOrder"), FromHex("0300"));
+
+  // Firmware of EFI 1.10 has no such group, and says so on a debug line of its own.
+  const ScopedValue Older(gST->Hdr.Revision, 1 << 16 | 10);
+  BootFromLoadOption(Chosen);
+  EXPECT_EQ(Ready, 2);
+  EXPECT_TRUE(DebugOutput().contains("EFI1.1 can't support ReadyToBootEvent!\r\n")) << DebugOutput();
 }
 
 TEST_F(Booting, AFileIsBootedUnderANumberThatNoOtherOptionHolds) {

@@ -31,7 +31,7 @@ inline std::string PathBytes(std::u16string_view Path) {
 
 class FrontdeskTest : public MachineTest {
  protected:
-  static constexpr UINT32 kActive = 1, kHidden = 8;
+  static constexpr UINT32 kActive = 1, kForceReconnect = 2, kHidden = 8;
 
   FrontdeskTest() : MachineTest({.VariablesOnDisk = true}) { StartFirmware(); }
 

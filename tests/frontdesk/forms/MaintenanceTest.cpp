@@ -128,22 +128,37 @@ TEST_F(Maintenance, AddsBootAndDriverOptions) {
   Type(" ");
 }
 
-TEST_F(Maintenance, AnAbandonedDescriptionIsOfferedAgainButNeverStoredUnasked) {
+TEST_F(Maintenance, ADiscardedNewOptionLeavesNothingBehind) {
   AttachGuest();
-  const Labels Add = {"Add Boot Option", kVolume, "guest.efi"};
-  Enter({"Boot Options"});
-  for (const std::string& Ending : {kDiscard, kCommit}) {
+  const struct {
+    std::string Kind;
+    Labels Add;
+  } Cases[] = {{"Boot", {"Add Boot Option", kVolume, "guest.efi"}},
+               {"Driver", {"Add Driver Option", "Add Driver Option Using File", kVolume, "guest.efi"}}};
+  for (const auto& [Kind, Add] : Cases) {
+    Enter({Kind + " Options"});
+    const Numbers Before = Order(Kind);
     Go(Add);
-    EXPECT_FALSE(Form.Shows("Half done"));
-    Form.EnterText("Input the description", "Half done");
+    Form.EnterText("Input the description", "Keep Me");
+    Form.EnterText("Input Optional Data", "stale");
+    if (Kind == "Driver")
+      Go({"Load Option Reconnect"});
     Type(Key::Esc + "n");
-    Go({"Change Boot Order", kCommit});
-    EXPECT_EQ(Order(), Numbers{0});
+    Go({"Change " + Kind + " Order", kCommit});
+    EXPECT_EQ(Order(Kind), Before);
+
     Go(Add);
-    EXPECT_TRUE(Form.Shows("Half done"));
-    Go({Ending});
+    EXPECT_FALSE(Form.Shows("Keep Me")) << Kind;
+    EXPECT_FALSE(Form.Shows("stale")) << Kind;
+    if (Kind == "Driver")
+      EXPECT_EQ(Form.Value("Load Option Reconnect"), "[X]");
+    Form.EnterText("Input the description", "Fresh one");
+    Go({kCommit});
+    const std::string Number = Kind == "Boot" ? "0001" : "0000";
+    EXPECT_EQ(Get(Kind + Number),
+              OptionBytes(Kind == "Boot" ? kActive : kActive | kForceReconnect, "Fresh one", GuestPath()));
+    Quit();
   }
-  EXPECT_EQ(Get("Boot0001"), OptionBytes(kActive, "Half done", GuestPath()));
 }
 
 TEST_F(Maintenance, OrdersAndDeletesOptionsOfBothKinds) {

@@ -97,10 +97,15 @@ TEST_F(LoadOptions, CollectingDropsOnlyWhatIsMissingOrMalformed) {
     Store(u"Boot0000", kOption);
     Store(u"Boot0002", "0100");
     Store(u"Boot0003", kOption);
+    const UINTN Reported = DebugOutput().size();
     FailAllocation(Nth);
     const auto Options = CollectLoadOptions();
     FailAllocation(0);
     Done = Options.has_value();
+    if (Done)
+      EXPECT_EQ(DebugOutput().substr(Reported),
+                "[Bds] Boot0001 doesn't exist - Update ****Order variable to remove the reference!!\r\n"
+                "[Bds] Boot0002 doesn't exist - Update ****Order variable to remove the reference!!\r\n");
     EXPECT_TRUE(Holds(u"BootOrder", Done ? "0300 0000" : "0300 0100 0200 0000")) << Nth;
     EXPECT_TRUE(Holds(u"Boot0002", Done ? "" : "0100") && Holds(u"Boot0000", kOption) && Holds(u"Boot0003", kOption));
     EXPECT_TRUE(!Done || (Options->size() == 2 && Options->front().OptionNumber == 3));

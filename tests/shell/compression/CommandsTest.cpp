@@ -56,12 +56,14 @@ TEST_F(Compression, MistakesAreNamed) {
        "efidecompress: Directories are not permitted - 'dir'\nefidecompress: Directories are not permitted - 'dir'\n",
        SHELL_INVALID_PARAMETER},
       {"eficompress a.txt dir", "eficompress: Directories are not permitted - 'dir'\n", SHELL_INVALID_PARAMETER},
+      {"eficompress a.txt nodir\\x.z", "eficompress: Cannot open file - 'nodir\\x.z'\n", SHELL_NOT_FOUND},
       {"efidecompress a.txt out",
        "The file does not appear to be a compressed file.  Cannot continue. \"a.txt\"\n"
        "Unable to decompress: Invalid Parameter.\n",
        SHELL_DEVICE_ERROR},
   });
   EXPECT_EQ(ReadFile("out"), "earlier");
+  EXPECT_FALSE(HasFile("nodir"));
 }
 
 TEST_F(Compression, DataThatCannotBeExpanded) {
@@ -80,8 +82,11 @@ TEST_F(Compression, DataThatCannotBeExpanded) {
        "The file does not appear to be a compressed file.  Cannot continue. \"empty.cmp\"\n", SHELL_NOT_FOUND},
       {"efidecompress a.cmp fs7:\\out",
        "Unable to open file on 'fs7:\\out' with: Not Found.\nUnable to decompress: Not Found.\n", SHELL_DEVICE_ERROR},
+      {"efidecompress a.cmp nodir\\out",
+       "Unable to open file on 'nodir\\out' with: Not Found.\nUnable to decompress: Not Found.\n", SHELL_DEVICE_ERROR},
   });
   EXPECT_EQ(ReadFile("out"), "earlier");
+  EXPECT_FALSE(HasFile("nodir"));
 
   // Without the protocol there is nothing to expand with.
   EFI_HANDLE Provider = LocateHandles(EFI_DECOMPRESS_PROTOCOL::Guid).value()[0];

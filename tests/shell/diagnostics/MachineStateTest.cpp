@@ -11,14 +11,24 @@ namespace {
 
 struct MachineState : CommandTest {};
 
+// At least Digits hexadecimal digits, as the C library writes them. The firmware's "%x" has upper-case digits too.
+std::string Hex(UINT64 Value, int Digits) {
+  char Text[17];
+  std::snprintf(Text, sizeof Text, "%0*llX", Digits, static_cast<unsigned long long>(Value));
+  return Text;
+}
+
+// The rows are the addresses themselves, every digit of them: the host puts this data above 4 GiB.
 TEST_F(MachineState, DmemShowsMemoryAndSumsUpTheSystemTable) {
   static constexpr char kBytes[] = "0123456789ABCDEF%H\x7F";
   const UINTN At = reinterpret_cast<UINTN>(kBytes);
+  ASSERT_GT(At, MAX_UINT32);
+  const std::string Heading = "Memory Address " + Hex(At, 16) + " 13 Bytes\n";
+  const std::string First =
+      "  " + Hex(At, 8) + ": 30 31 32 33 34 35 36 37-38 39 41 42 43 44 45 46  *0123456789ABCDEF*\n";
+  const std::string Second = "  " + Hex(At + 16, 8) + ": 25 48 7F                                         *%H.*\n";
   Expect({
-      {Formatted("mem %Lx 13", At),
-       Formatted("Memory Address %016LX 13 Bytes\n", At) +
-           Formatted("  %08X: 30 31 32 33 34 35 36 37-38 39 41 42 43 44 45 46  *0123456789ABCDEF*\n", At) +
-           Formatted("  %08X: %-48a *%%H.*\n", At + 16, "25 48 7F")},
+      {"mem " + Hex(At, 1) + " 13", Heading + First + Second},
       {"dmem yy zz", "dmem: Invalid argument - 'yy'\ndmem: Invalid argument - 'zz'\n", SHELL_INVALID_PARAMETER},
       {"dmem 1 2 3", "dmem: Too many arguments.\n", SHELL_INVALID_PARAMETER},
   });
@@ -64,7 +74,9 @@ TEST_F(MachineState, DblkShowsAtMostSixteenBlocks) {
 
   const auto Lines = LinesOf(Shell("dblk blk0: 10 20"));
   ASSERT_EQ(Lines.size(), 1 + 16 * 32);
-  EXPECT_EQ(Lines[0], Formatted("LBA 0000000000000010 Size 00002000 bytes BlkIo %x", BlockIo));
+  // The protocol's address is shown whole, as the rows of dmem are.
+  ASSERT_GT(reinterpret_cast<UINTN>(BlockIo), MAX_UINT32);
+  EXPECT_EQ(Lines[0], "LBA 0000000000000010 Size 00002000 bytes BlkIo " + Hex(reinterpret_cast<UINTN>(BlockIo), 1));
   EXPECT_EQ(Lines.back(), "  00001FF0: 51 51 51 51 51 51 51 51-51 51 51 51 51 51 51 51  *QQQQQQQQQQQQQQQQ*");
   EXPECT_EQ(LinesOf(Shell("dblk blk0:")).size(), 1 + 32);
   Expect({

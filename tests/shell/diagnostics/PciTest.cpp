@@ -116,7 +116,7 @@ TEST_F(Pci, ShowsOneFunctionsSpaceAndItsHeader) {
       << Output;
   EXPECT_TRUE(
       Output.contains("\nRevision ID(8): 01 BIST(0F): Capable,Return: 03\n"
-                      "Cache Line Size(C): 10Latency Timer(D): 00\n"
+                      "Cache Line Size(C): 10 Latency Timer(D): 00\n"
                       "Header Type(0E):    80, Multi-function, PCI device\n"
                       "Class: Mass Storage Controller - Serial ATA controller - AHCI\n"))
       << Output;

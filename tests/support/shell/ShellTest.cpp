@@ -7,8 +7,9 @@
 #include "platform/host/BuildDirectory.h"
 #include "uefi/protocol/HiiDatabase.h"
 
+// A Shell whose machine an operating system has taken over is left as it stands.
 void ShellTest::TearDown() {
-  if (IsRunning() && IsAtPrompt()) {
+  if (IsRunning() && IsAtPrompt() && Host().Stage() == Machine::BootStage::Running) {
     FailAllocation(0);
     FailVariableWrite(0);
     Type("exit\n");

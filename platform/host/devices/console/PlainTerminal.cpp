@@ -5,8 +5,11 @@
 
 namespace {
 
-bool IsInterrupt(const EFI_KEY_DATA& Key) {
-  return Key.Key.UnicodeChar == u'c' && (Key.KeyState.KeyShiftState & EFI_LEFT_CONTROL_PRESSED) != 0;
+// Ctrl-C breaks and Ctrl-S holds the output the moment they are struck, as they do on a keyboard, whether or not
+// anybody reads.
+bool ActsWhenStruck(const EFI_KEY_DATA& Key) {
+  const CHAR16 Letter = Key.Key.UnicodeChar;
+  return (Letter == u'c' || Letter == u's') && (Key.KeyState.KeyShiftState & EFI_LEFT_CONTROL_PRESSED) != 0;
 }
 
 }  // namespace
@@ -28,12 +31,9 @@ std::optional<EFI_KEY_DATA> PlainTerminal::NextKey(KeyDemand Demand) {
   if (!Key)
     return std::nullopt;
 
-  // The machine's first glance is the start-up countdown's. Esc, Enter or a blank is meant for it. The first letter of
-  // a command is not, so the countdown is told of a key that has no character.
-  if (Demand == KeyDemand::Glance && !std::exchange(mAnyKeyTaken, true))
-    return Key->Key.UnicodeChar <= u' ' ? mInput.Take() : ScanKey(SCAN_NULL);
-
-  if (Demand != KeyDemand::Waiting && !IsInterrupt(*Key))
+  // The machine's first glance is the start-up countdown's, which takes the first key as it would from a keyboard.
+  const bool IsFirstGlance = Demand == KeyDemand::Glance && !mAnyKeyTaken;
+  if (Demand != KeyDemand::Waiting && !IsFirstGlance && !ActsWhenStruck(*Key))
     return std::nullopt;
   mAnyKeyTaken = true;
   return mInput.Take();

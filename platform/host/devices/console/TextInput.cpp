@@ -42,7 +42,8 @@ TextInput::TextInput(Terminal& Terminal)
       mTerminal(Terminal) {}
 
 EFI_STATUS TextInput::Start(EFI_SYSTEM_TABLE& System) {
-  mSystem = &System;
+  mBoot = System.BootServices;
+  mRuntime = System.RuntimeServices;
   for (EFI_EVENT* Event : {&WaitForKey, &WaitForKeyEx})
     TRY(System.BootServices->CreateEvent(EVT_NOTIFY_WAIT, TPL_NOTIFY, OnKeyWanted, this, Event));
   return EFI_SUCCESS;
@@ -75,7 +76,7 @@ EFI_STATUS TextInput::OnReadKeyStrokeEx(EFI_KEY_DATA* KeyData) {
   if (KeyData == nullptr)
     return EFI_INVALID_PARAMETER;
   if (mKeys.empty())
-    mSystem->BootServices->CheckEvent(WaitForKey);
+    mBoot->CheckEvent(WaitForKey);
   if (mKeys.empty())
     return EFI_NOT_READY;
   *KeyData = mKeys.front();
@@ -109,7 +110,7 @@ void TextInput::OnKeyWanted(EFI_EVENT Event, void* Context) {
   if (Input.mKeys.empty())
     Input.LookForKey(std::ranges::count(Machine::Live().Events.Awaited(), Event) != 0);
   if (!Input.mKeys.empty())
-    Input.mSystem->BootServices->SignalEvent(Event);
+    Input.mBoot->SignalEvent(Event);
 }
 
 void TextInput::LookForKey(bool Blocked) {
@@ -145,7 +146,7 @@ bool TextInput::Receive(KeyDemand Demand) {
 void TextInput::Starve(bool Blocked) {
   mTerminal.Flush();
   if (!mTerminal.OnStarved())
-    mSystem->RuntimeServices->ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
+    mRuntime->ResetSystem(EfiResetShutdown, EFI_SUCCESS, 0, nullptr);
   if (const auto Descriptor = mTerminal.InputDescriptor(); Descriptor && !Blocked) {
     pollfd Wanted{*Descriptor, POLLIN, 0};
     poll(&Wanted, 1, kDozeMilliseconds);

@@ -36,7 +36,9 @@ class TextInput : public EFI_SIMPLE_TEXT_INPUT_PROTOCOL, public EFI_SIMPLE_TEXT_
   void Starve(bool Blocked);
 
   Terminal& mTerminal;
-  EFI_SYSTEM_TABLE* mSystem = nullptr;
+  // Kept, since the system table loses its boot services when an operating system takes over.
+  EFI_BOOT_SERVICES* mBoot = nullptr;
+  EFI_RUNTIME_SERVICES* mRuntime = nullptr;
   std::deque<EFI_KEY_DATA> mKeys;
   std::map<UINTN, Notification> mNotifications;  // By handle.
   UINTN mLastHandle = 0;

@@ -2,6 +2,7 @@
 // never keeps the tail of a longer one, and a failure leaves the earlier file as it was.
 #include "shell/commands/debug1/Compression.h"
 
+#include "lib/base/Path.h"
 #include "lib/base/Protocol.h"
 #include "shell/commands/debug1/compress/Compress.h"
 #include "shell/core/Paths.h"
@@ -35,12 +36,22 @@ Result<Text> InputOf(const Invocation& Call) {
   return Input;
 }
 
+// The output goes only into a directory that is there, as on any file system. OpenFileByPath would make a missing
+// one, which would turn a mistyped name into a stray directory and a success.
+Result<ShellFile> CreateOutput(const CHAR16* Name) {
+  const Text Path = TRY(AbsolutePath(Name));
+  const Text Directory = TRY(Text(PathBeforeLastItem(Path)));
+  if (!IsExistingDirectory(Directory.CStr()))
+    return Failure(EFI_NOT_FOUND);
+  return OpenFileByPath(Name, kOpenOrCreate);
+}
+
 // The new file in the place of the output; the earlier one stays until Commit.
 class OutputFile {
  public:
   static Result<OutputFile> Open(const CHAR16* Name) {
     Replacement Change = TRY(Replacement::Begin(TRY(AbsolutePath(Name))));
-    ShellFile File = TRY(OpenFileByPath(Name, kOpenOrCreate));
+    ShellFile File = TRY(CreateOutput(Name));
     return OutputFile(std::move(Change), std::move(File));
   }
 
@@ -136,7 +147,7 @@ SHELL_STATUS CmdEficompress(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   if (!From) {
     Call.Complain(Debug1Text.CannotOpen, Call[1]);
     // The output is made all the same, as it would have been.
-    if (!OpenFileByPath(Call[2], kOpenOrCreate))
+    if (!CreateOutput(Call[2]))
       Call.Complain(Debug1Text.CannotOpen, Call[2]);
     return SHELL_NOT_FOUND;
   }

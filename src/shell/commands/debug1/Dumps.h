@@ -30,7 +30,8 @@ struct DumpMessages : StringTable {
                                   u"MPS Table        %016LX\r\n"
                                   u"SMBIOS Table     %016LX\r\n");
   EFI_STRING_ID LacksProtocol = Add(1304, u"%H%s%N: Mapped device '%B%s%N' does not have protocol %B%s%N\r\n");
-  EFI_STRING_ID BlockHeading = Add(1305, u"LBA %016LX Size %08x bytes BlkIo %0x\r\n");
+  // The protocol's address is a pointer, so it takes the 64-bit form.
+  EFI_STRING_ID BlockHeading = Add(1305, u"LBA %016LX Size %08x bytes BlkIo %0lx\r\n");
   EFI_STRING_ID NoBlocks = Add(1306, u"  BlockSize: 0x%08x, BlockCount: 0x%08x\r\n");
 };
 inline constexpr DumpMessages DumpText;

@@ -102,7 +102,8 @@ struct PciMessages : StringTable {
   EFI_STRING_ID Bist = Add(627, u"BIST(%02x): ");
   EFI_STRING_ID BistCapable = Add(628, u"Capable,Return: %E%02x%N\r\n");
   EFI_STRING_ID BistIncapable = Add(629, u" Incapable\r\n");
-  EFI_STRING_ID CacheLineSize = Add(630, u"Cache Line Size(%x): %E%02x%N");
+  // A blank parts it from the latency timer on its line, as one parts the revision from the BIST on theirs.
+  EFI_STRING_ID CacheLineSize = Add(630, u"Cache Line Size(%x): %E%02x%N ");
   EFI_STRING_ID LatencyTimer = Add(631, u"Latency Timer(%x): %E%02x%N\r\n");
   EFI_STRING_ID HeaderType = Add(632, u"Header Type(%02x):    %E%02x%N, ");
   EFI_STRING_ID MultiFunction = Add(633, u"Multi-function, ");

@@ -22,7 +22,7 @@ struct IscsiDoubleScript {
   EFI_IPv4_ADDRESS DhcpAddress{}, DhcpMask{}, DhcpGateway{}, DhcpDns[2]{}, DhcpServer{};
 
   // What the doubles saw.
-  UINT32 Logins = 0, Teardowns = 0, Commands = 0, DhcpRuns = 0;
+  UINT32 Logins = 0, Teardowns = 0, Halts = 0, Commands = 0, DhcpRuns = 0;
   UINT32 SeenIn[kKept]{}, SeenOut[kKept]{};
   UINT8 SeenSense[kKept]{};
   UINT32 FormPorts = 0;

@@ -72,7 +72,7 @@ EFI_STATUS EstablishSession(IscsiSessionState& Session) {
 }
 
 void TearDownSession(IscsiSessionState& Session) {
-  if (Session.State != SessionState::LoggedIn)
+  if (Session.State != SessionState::LoggedIn && ConnectionOf(&Session) == nullptr)
     return;
   ++Script().Teardowns;
   if (Connection* const Slot = ConnectionOf(&Session)) {
@@ -80,6 +80,13 @@ void TearDownSession(IscsiSessionState& Session) {
     Slot->Tcp->Configure(Slot->Tcp.Get(), nullptr);
     *Slot = {};
   }
+  Session.State = SessionState::Failed;
+}
+
+void HaltSession(IscsiSessionState& Session) {
+  if (Session.State != SessionState::LoggedIn)
+    return;
+  ++Script().Halts;
   Session.State = SessionState::Failed;
 }
 

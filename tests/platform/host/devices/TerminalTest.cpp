@@ -51,11 +51,13 @@ TEST(Redirected, EchoesPlainLinesAndPowersOffAtTheEndOfInput) {
   }
 }
 
-TEST(Redirected, ACountdownEndsAtOnceButTakesOnlyAKeyMeantForIt) {
+// As from a keyboard, the first key goes to the countdown, whatever it is. Later glances leave the keys to a reader
+// that waits.
+TEST(Redirected, ACountdownEndsAtOnceAndTakesTheFirstKey) {
   const struct {
     const char* Input;
     EFI_INPUT_KEY Taken;
-  } Cases[] = {{"ls", {}}, {"\033ls", {SCAN_ESC}}, {"\nls", {0, '\r'}}};
+  } Cases[] = {{"xls", {0, 'x'}}, {"\033ls", {SCAN_ESC}}, {"\nls", {0, '\r'}}};
   for (const auto& [Input, Taken] : Cases) {
     const auto Body = [&](Bench& It) {
       It.System.BootServices->Stall(1'000'000);
@@ -65,6 +67,28 @@ TEST(Redirected, ACountdownEndsAtOnceButTakesOnlyAKeyMeantForIt) {
       Echo(It);
     };
     EXPECT_EQ(RunRedirected(Input, Body), "ls\n");
+  }
+}
+
+// Ctrl-C and Ctrl-S are heard while a command runs and reads nothing; the keys behind them wait for a reader.
+TEST(Redirected, ControlKeysAreHeardWhileNobodyReads) {
+  for (const CHAR16 Letter : {u'c', u's'}) {
+    static int Heard;
+    Heard = 0;
+    const auto Body = [&](Bench& It) {
+      EFI_SIMPLE_TEXT_INPUT_EX_PROTOCOL* In = nullptr;
+      It.System.BootServices->HandleProtocol(It.System.ConsoleInHandle, &In->Guid, reinterpret_cast<void**>(&In));
+      const EFI_KEY_DATA Control{{0, Letter}, {EFI_SHIFT_STATE_VALID | EFI_LEFT_CONTROL_PRESSED}};
+      void* Handle = nullptr;
+      ASSERT_EQ(In->RegisterKeyNotify(In, &Control, [](auto) { return ++Heard, EFI_SUCCESS; }, &Handle), EFI_SUCCESS);
+      It.Print(u"working");
+      It.System.BootServices->Stall(2000);
+      EXPECT_EQ(Heard, 1);
+      EXPECT_EQ(It.Glance(), (EFI_INPUT_KEY{0, static_cast<CHAR16>(Letter - u'a' + 1)}));
+      EXPECT_EQ(It.Glance(), std::nullopt);
+      Echo(It);
+    };
+    EXPECT_EQ(RunRedirected(std::string(1, static_cast<char>(Letter - u'a' + 1)) + "ls", Body), "workingls\n");
   }
 }
 

@@ -36,6 +36,17 @@ struct BootServices : MachineTest {
     return Runs;
   }
 
+  // Exits boot services as an operating-system loader does: a map, then its key, and once more if the key is refused.
+  static std::vector<EFI_STATUS> ExitAsALoader() {
+    std::vector<EFI_STATUS> Tries;
+    for (EFI_STATUS Status = EFI_INVALID_PARAMETER; Status == EFI_INVALID_PARAMETER && Tries.size() < 2;) {
+      UINTN Key = 0;
+      MemoryMap(&Key);
+      Tries.push_back(Status = gBS->ExitBootServices(gImageHandle, Key));
+    }
+    return Tries;
+  }
+
   std::string Log;
 };
 
@@ -114,6 +125,117 @@ TEST_F(BootServices, GroupsAreSignalledTogether) {
   EXPECT_EQ(gBS->ExitBootServices(gImageHandle, Key + 1), EFI_INVALID_PARAMETER);
   EXPECT_SUCCESS(gBS->ExitBootServices(gImageHandle, Key));
   EXPECT_EQ(Log, "1212E");
+}
+
+// What an exit-boot-services notification may do: stop timers, signal, look things up. Allocating or freeing
+// memory, making or closing an event, installing or uninstalling a protocol are misuses, which fail a test as leaks
+// do; a notification that changes the memory map has the loader's key refused, and is not run again.
+TEST_F(BootServices, ExitBootServicesNotificationsMayOnlyStopAndMark) {
+  struct Held {
+    void* Block = nullptr;
+    EFI_PHYSICAL_ADDRESS Page = MAX_UINT32;
+    EFI_EVENT Timer = nullptr;
+    EFI_HANDLE Handle = nullptr;
+    UINT8 Interface = 0, Other = 0;
+  };
+  using Act = std::function<void(Held&)>;
+  const struct {
+    const char* Misuse;
+    Act Notify;
+    bool Refused = false;
+  } Cases[] = {
+      {"",
+       [](Held& It) {
+         gBS->SetTimer(It.Timer, TimerCancel, 0);
+         gBS->SignalEvent(It.Timer);
+         void* Found = nullptr;
+         gBS->HandleProtocol(It.Handle, &kGroup, &Found);
+       }},
+      {"allocated pool", [](Held& It) { gBS->AllocatePool(EfiBootServicesData, 8, &It.Block); }},
+      {"freed pool", [](Held& It) { gBS->FreePool(It.Block); }},
+      {"allocated pages", [](Held& It) { gBS->AllocatePages(AllocateAnyPages, EfiBootServicesData, 1, &It.Page); },
+       true},
+      {"freed pages", [](Held& It) { gBS->FreePages(It.Page, 1); }, true},
+      {"created an event", [](Held& It) { gBS->CreateEvent(EVT_TIMER, 0, nullptr, nullptr, &It.Timer); }},
+      {"created an event", [](Held& It) { gBS->CreateEventEx(EVT_TIMER, 0, nullptr, nullptr, &kGroup, &It.Timer); }},
+      {"closed an event", [](Held& It) { gBS->CloseEvent(It.Timer); }},
+      {"installed a protocol",
+       [](Held& It) { gBS->InstallProtocolInterface(&It.Handle, &kGroup, EFI_NATIVE_INTERFACE, nullptr); }},
+      {"installed a protocol",
+       [](Held& It) { gBS->InstallMultipleProtocolInterfaces(&It.Handle, &kGroup, nullptr, nullptr); }},
+      {"uninstalled a protocol", [](Held& It) { gBS->UninstallProtocolInterface(It.Handle, &kGroup, &It.Interface); }},
+      {"uninstalled a protocol",
+       [](Held& It) { gBS->UninstallMultipleProtocolInterfaces(It.Handle, &kGroup, &It.Interface, nullptr); }},
+      {"reinstalled a protocol",
+       [](Held& It) { gBS->ReinstallProtocolInterface(It.Handle, &kGroup, &It.Interface, &It.Other); }},
+      {"allocated pool",
+       [](Held&) {
+         UINTN Count = 0;
+         EFI_HANDLE* Handles = nullptr;
+         gBS->LocateHandleBuffer(AllHandles, nullptr, nullptr, &Count, &Handles);
+       }},
+  };
+  for (const auto& [Misuse, Notify, Refused] : Cases) {
+    Held It;
+    ASSERT_SUCCESS(gBS->AllocatePool(EfiBootServicesData, 8, &It.Block));
+    ASSERT_SUCCESS(gBS->AllocatePages(AllocateMaxAddress, EfiBootServicesData, 1, &It.Page));
+    ASSERT_SUCCESS(gBS->CreateEvent(EVT_TIMER, 0, nullptr, nullptr, &It.Timer));
+    ASSERT_SUCCESS(gBS->SetTimer(It.Timer, TimerPeriodic, kMillisecond));
+    ASSERT_SUCCESS(gBS->InstallProtocolInterface(&It.Handle, &kGroup, EFI_NATIVE_INTERFACE, &It.Interface));
+    UINTN Runs = 0;
+    const std::function<void()> Run = [&] { ++Runs, Notify(It); };
+    EFI_EVENT Exit = nullptr;
+    ASSERT_SUCCESS(gBS->CreateEventEx(
+        EVT_NOTIFY_SIGNAL, TPL_CALLBACK,
+        [](EFI_EVENT, void* Context) { (*static_cast<const std::function<void()>*>(Context))(); },
+        const_cast<std::function<void()>*>(&Run), &EFI_EVENT_GROUP_EXIT_BOOT_SERVICES, &Exit));
+
+    const auto Expected = Refused ? std::vector{EFI_INVALID_PARAMETER, EFI_SUCCESS} : std::vector{EFI_SUCCESS};
+    EXPECT_EQ(ExitAsALoader(), Expected) << Misuse;
+    EXPECT_EQ(Runs, 1U) << Misuse;
+    const std::vector<std::string>& Misuses = Host().Misuses();
+    if (*Misuse == 0)
+      EXPECT_TRUE(Misuses.empty()) << Misuses.front();
+    else
+      EXPECT_TRUE(Misuses.size() == 1 && Misuses[0].ends_with(std::string(Misuse) + " while boot services were ending"))
+          << Misuse << ": " << testing::PrintToString(Misuses);
+    Restart();
+  }
+}
+
+// The system table is as an operating system finds it, with the runtime services alone; time stands still for the
+// boot services, and a call of one is a misuse.
+TEST_F(BootServices, AfterExitBootServicesOnlyTheRuntimeServicesRemain) {
+  ExpectLeaks();
+  EFI_EVENT Ticker = Logging('.', TPL_NOTIFY, EVT_TIMER | EVT_NOTIFY_SIGNAL);
+  ASSERT_SUCCESS(gBS->SetTimer(Ticker, TimerPeriodic, kMillisecond));
+  Logging('E', TPL_CALLBACK, EVT_NOTIFY_SIGNAL, &EFI_EVENT_GROUP_EXIT_BOOT_SERVICES);
+  EFI_SYSTEM_TABLE Expected = *gST;
+  Expected.ConsoleInHandle = Expected.ConsoleOutHandle = Expected.StandardErrorHandle = nullptr;
+  Expected.ConIn = nullptr;
+  Expected.ConOut = Expected.StdErr = nullptr;
+  Expected.BootServices = nullptr;
+  Expected.Hdr.CRC32 = 0;
+  ASSERT_SUCCESS(gBS->CalculateCrc32(&Expected, sizeof(Expected), &Expected.Hdr.CRC32));
+
+  UINTN Key = 0;
+  MemoryMap(&Key);
+  EXPECT_EQ(gBS->ExitBootServices(gImageHandle, Key + 1), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Log, "") << "a refused key tells no one";
+  EXPECT_EQ(gST->BootServices, gBS);
+  Log.clear();
+  ASSERT_SUCCESS(gBS->ExitBootServices(gImageHandle, Key));
+  EXPECT_EQ(Log, "E");
+  EXPECT_EQ(__builtin_memcmp(gST, &Expected, sizeof(Expected)), 0);
+
+  Host().Time.Spend(1s);
+  EFI_TIME Now{};
+  EXPECT_SUCCESS(gRT->GetTime(&Now, nullptr));
+  EXPECT_EQ(Log, "E") << "no timer fires";
+  EXPECT_TRUE(Host().Misuses().empty());
+  void* Block = nullptr;
+  gBS->AllocatePool(EfiLoaderData, 8, &Block);
+  EXPECT_EQ(Host().Misuses(), std::vector<std::string>{"the program called AllocatePool after ExitBootServices"});
 }
 
 TEST_F(BootServices, TimersFireInWaitsStallsAndPollingLoops) {

@@ -1,10 +1,12 @@
 // The program's options and exit codes, with the probe standing where the shell would be.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
 #include "platform/host/BuildDirectory.h"
 #include "tests/support/ScratchDirectory.h"
+#include "tests/support/pty/PseudoTerminal.h"
 
 namespace {
 
@@ -57,6 +59,40 @@ TEST(Program, EndsWithTheRightCodeAndAtMostOneLineOfComplaint) {
   Place.Write("images/Frontdesk.efi", Place.Read("images/Shell.efi"));
   std::system(("cd '" + Place.Path() + "' && ./brimwick --vars images --start frontdesk </dev/null >out").c_str());
   EXPECT_EQ(Place.Read(Order), std::string("\7\0\0\0\0\0", 6));
+}
+
+// Redirected input is keys, so the Shell takes it as it takes them from a terminal: the countdown has the first key,
+// and a Ctrl-S during a command holds the output until the next key, which goes no further. The program keeps real
+// time, so the stall leaves the terminal's keys ample time to arrive while it lasts, however busy the machine.
+TEST(Program, TheShellTakesKeysAlikeFromAPipeAndFromATerminal) {
+  const ScratchDirectory Volume;
+  Volume.Write("hold.nsh", "echo before\nstall 8000000\necho after\n");
+  const std::string Machine = BuildDirectory::OfProgram().Path() + "/brimwick";
+  const std::string AtCountdown = "xecho hi\r", InScript = "\x13yecho done\rexit\r", Script = "fs0:\\hold.nsh\r";
+  const auto Check = [](const std::string& Seen) {
+    for (const char* const Line : {"\nhi\n", "\nbefore\n", "\nafter\n", "\ndone\n"})
+      EXPECT_TRUE(Seen.contains(Line)) << Line << Seen;
+    EXPECT_FALSE(Seen.contains("not recognized")) << Seen;
+  };
+
+  Volume.Write("in", AtCountdown + Script + InScript);
+  const std::string Command = "cat '" + (Volume / "in") + "' | '" + Machine + "' --volume '" + Volume.Path() +
+                              "' -- -nomap -noversion >'" + (Volume / "out") + "'";
+  EXPECT_EQ(WEXITSTATUS(std::system(Command.c_str())), 0);
+  Check(Volume.Read("out"));
+
+  PseudoTerminal Terminal({80, 25}, [&] {
+    execl(Machine.c_str(), Machine.c_str(), "--volume", Volume.Path().c_str(), "--", "-nomap", "-noversion", nullptr);
+    return 127;
+  });
+  ASSERT_TRUE(Terminal.Await("in 5 seconds")) << Terminal.Rows();
+  Terminal.Send(AtCountdown);
+  ASSERT_TRUE(Terminal.Await("\nhi\n")) << Terminal.Rows();
+  Terminal.Send(Script);
+  ASSERT_TRUE(Terminal.Await("\nbefore\n")) << Terminal.Rows();
+  Terminal.Send(InScript);
+  EXPECT_EQ(Terminal.AwaitExit(), 0);
+  Check(Terminal.Rows());
 }
 
 }  // namespace
