@@ -25,7 +25,8 @@ Result<Vector<Owned<EFI_FILE_INFO>>> ReadDirectory(const CHAR16* Path);
 
 // Walks an entry and everything below it, depth first and in the volume's order. The levels still to be walked are
 // kept on the heap, so a walk goes as deep as the volume does while the stack stays as it is, and only a lack of memory
-// stops it. A loop in the directories of a damaged volume ends too, where its path grows too long to be opened.
+// stops it. A loop in the directories of a damaged volume ends too, where its path can no longer be opened or the
+// memory runs out.
 //
 //   TreeWalk Walk(Entry.FullName, *Entry.Info);
 //   while (const auto Step = TRY(Walk.Next()))

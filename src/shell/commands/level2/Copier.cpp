@@ -97,8 +97,9 @@ SHELL_STATUS Copier::CopyStep(TreeWalk& Walk, const TreeWalk::Step& Step, Text D
 
   TRY(CreateDirectory(Destination));
   if (const auto Entered = Walk.Enter(); !Entered)
-    return Entered.error() == EFI_OUT_OF_RESOURCES ? NoMemory()
-                                                   : mCall.Fail(ToShellStatus(Entered.error()), CpText.ReadError, Step.Path);
+    return Entered.error() == EFI_OUT_OF_RESOURCES
+               ? NoMemory()
+               : mCall.Fail(ToShellStatus(Entered.error()), CpText.ReadError, Step.Path);
   return EFI_ERROR(Into.Append(std::move(Destination))) ? NoMemory() : SHELL_SUCCESS;
 }
 

@@ -67,17 +67,14 @@ class Lister {
 
   bool FoundAny() const { return mFoundAny; }
 
-  // A directory is listed before those below it, in their order. Those still to be listed wait on the heap, so any depth
-  // takes the same stack.
+  // A directory is listed before those below it, in their order. Those still to be listed wait on the heap, so any
+  // depth takes the same stack.
   SHELL_STATUS ListDirectory(TextView Top) {
     Vector<Text> Waiting;  // The next one last.
     TRY(Waiting.Append(TRY(Text(Top))));
     while (!Waiting.empty()) {
       const Text Directory = Waiting.TakeLast();
-      TRY(ListMatches(Directory));
-      if (!mCall.Has(u"-r"))
-        continue;
-      Vector<Text> Below = TRY(SubdirectoriesOf(Directory));
+      Vector<Text> Below = TRY(ListMatches(Directory));
       TRY(Waiting.Reserve(Waiting.size() + Below.size()));
       while (!Below.empty())
         TRY(Waiting.Append(Below.TakeLast()));
@@ -94,16 +91,27 @@ class Lister {
     return FileList();
   }
 
-  static Result<Vector<Text>> SubdirectoriesOf(TextView Directory) {
+  static Result<Vector<Text>> SubdirectoriesIn(const FileList& Entries) {
     Vector<Text> Paths;
-    for (const EFI_SHELL_FILE_INFO& Entry : TRY(Matches(Directory, u"*")))
+    for (const EFI_SHELL_FILE_INFO& Entry : Entries)
       if (IsDirectory(*Entry.Info) && !IsDotEntry(Entry.FileName))
         TRY(Paths.Append(TRY(Text(Entry.FullName))));
     return Paths;
   }
 
-  SHELL_STATUS ListMatches(TextView Directory) {
+  // Gives the directories to be listed next, which with "-r" are all those in this one, whatever the pattern. When the
+  // pattern is "*" they are among the entries listed, so the directory is read once.
+  Result<Vector<Text>> ListMatches(TextView Directory) {
     const FileList Entries = TRY(Matches(Directory, mPattern));
+    TRY(PrintMatches(Directory, Entries));
+    if (!mCall.Has(u"-r"))
+      return Vector<Text>();
+    if (mPattern == u"*")
+      return SubdirectoriesIn(Entries);
+    return SubdirectoriesIn(TRY(Matches(Directory, u"*")));
+  }
+
+  SHELL_STATUS PrintMatches(TextView Directory, const FileList& Entries) {
     if (Entries.empty())
       return IsBreakRequested() ? SHELL_ABORTED : SHELL_SUCCESS;
     if (mSfo && !std::exchange(mVolumeShown, true))
