@@ -43,11 +43,10 @@ SHELL_STATUS TouchEntry(const Invocation& Call, const EFI_SHELL_FILE_INFO& Entry
   const EFI_STATUS Status = Opened ? StampFileTimes(Call, Entry.FullName, *Entry.Info) : Entry.Status;
   if (Status == EFI_ABORTED)
     return SHELL_ABORTED;
-  if (!EFI_ERROR(Status))
-    return SHELL_SUCCESS;
-  // The set has no words for a lack of memory, so the status tells it.
-  return Call.Fail(Status == EFI_OUT_OF_RESOURCES ? SHELL_OUT_OF_RESOURCES : SHELL_NOT_FOUND, Level3Text.CannotOpen,
-                   Entry.FileName);
+  // A lack of memory is no fault of the file, so it is told as what it is.
+  if (Status == EFI_OUT_OF_RESOURCES)
+    return Call.Fail(SHELL_OUT_OF_RESOURCES, Level3Text.Status, Status);
+  return EFI_ERROR(Status) ? Call.Fail(SHELL_NOT_FOUND, Level3Text.CannotOpen, Entry.FileName) : SHELL_SUCCESS;
 }
 
 }  // namespace
