@@ -1,4 +1,5 @@
-// ls, cp, rm and touch go to the bottom of a tree as deep as mkdir makes it, on a stack that does not grow with it.
+// ls, cp, mv, rm and touch go to the bottom of a tree however deep, on a stack that does not grow with it, and only a
+// lack of memory stops them, which they tell.
 #include <sys/stat.h>
 
 #include <algorithm>
