@@ -240,6 +240,19 @@ TEST_F(BootServices, AfterExitBootServicesOnlyTheRuntimeServicesRemain) {
   EXPECT_EQ(Host().Misuses(), std::vector<std::string>{"the program called AllocatePool after ExitBootServices"});
 }
 
+// Above TPL_APPLICATION the notifications could not run before the call returns.
+TEST_F(BootServices, ExitBootServicesIsCalledFromTheApplicationLevelOnly) {
+  ExpectLeaks();
+  UINTN Key = 0;
+  MemoryMap(&Key);
+  const EFI_TPL Old = gBS->RaiseTPL(TPL_CALLBACK);
+  gBS->ExitBootServices(gImageHandle, Key + 1);
+  const std::vector<std::string>& Misuses = Host().Misuses();
+  EXPECT_TRUE(Misuses.size() == 1 && Misuses[0].ends_with(" called ExitBootServices above TPL_APPLICATION"))
+      << testing::PrintToString(Misuses);
+  gBS->RestoreTPL(Old);
+}
+
 TEST_F(BootServices, TimersFireInWaitsStallsAndPollingLoops) {
   EFI_EVENT Ticker = Logging('.', TPL_NOTIFY, EVT_TIMER | EVT_NOTIFY_SIGNAL);
   ASSERT_SUCCESS(gBS->SetTimer(Ticker, TimerPeriodic, 10 * kMillisecond));
