@@ -106,8 +106,11 @@ EFI_STATUS VolumeFile::OnOpen(EFI_FILE_PROTOCOL** NewHandle, const CHAR16* FileN
   return EFI_SUCCESS;
 }
 
+// A path that ends with a backslash names a directory, as on FAT: "File.txt\" opens nothing, and a new name so written
+// is made only as a directory.
 Result<VolumeFile::Place> VolumeFile::Resolve(const NodePointer& Start, std::u16string_view Path) {
   Place Where{Path.starts_with(u'\\') ? mTree.Root() : Start};
+  Where.NamesDirectory = Path.ends_with(u'\\');
   while (!Path.empty()) {
     const std::u16string_view Element = Path.substr(0, Path.find(u'\\'));
     Path.remove_prefix(std::min(Element.size() + 1, Path.size()));
@@ -116,12 +119,14 @@ Result<VolumeFile::Place> VolumeFile::Resolve(const NodePointer& Start, std::u16
     if (!Where.Node)
       return Failure(EFI_NOT_FOUND);
 
-    Where = {nullptr, Where.Node, TrimFatName(Element)};
+    Where = {nullptr, Where.Node, TrimFatName(Element), Where.NamesDirectory};
     if (const auto Next = Step(Where.Directory, Where.Name))
       Where.Node = *Next;
     else if (Next.error() != EFI_NOT_FOUND || !Where.Directory->IsDirectory || Where.Name == u"..")
       return Failure(Next.error());
   }
+  if (Where.NamesDirectory && Where.Node && !Where.Node->IsDirectory)
+    return Failure(EFI_NOT_FOUND);
   return Where;
 }
 
@@ -134,9 +139,9 @@ Result<NodePointer> VolumeFile::Step(const NodePointer& From, std::u16string_vie
 }
 
 Result<NodePointer> VolumeFile::Create(const Place& Where, UINT64 Attributes) {
-  if (!IsFatName(Where.Name))
-    return Failure(EFI_INVALID_PARAMETER);
   const bool IsDirectory = (Attributes & EFI_FILE_DIRECTORY) != 0;
+  if (!IsFatName(Where.Name) || (Where.NamesDirectory && !IsDirectory))
+    return Failure(EFI_INVALID_PARAMETER);
   if (IsDirectory && mVolume.Faults.FreeBytes == 0)
     return Failure(EFI_VOLUME_FULL);
   NodePointer Node = TRY(mTree.Create(Where.Directory, Where.Name, IsDirectory));
@@ -351,7 +356,7 @@ Result<std::optional<VolumeFile::Place>> VolumeFile::FindNewPlace(std::u16string
     return Failure(EFI_ACCESS_DENIED);
   if (Where.Node && (Where.Name == mNode->Name || !IsFatName(Where.Name)))
     return std::optional<Place>();
-  if (!IsFatName(Where.Name))
+  if (!IsFatName(Where.Name) || (Where.NamesDirectory && !mNode->IsDirectory))
     return Failure(EFI_INVALID_PARAMETER);
   for (const FileNode* Above = Where.Directory.get(); Above != nullptr; Above = Above->Parent.get()) {
     if (Above == mNode.get())

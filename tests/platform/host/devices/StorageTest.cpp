@@ -108,6 +108,36 @@ TEST_F(Storage, PathsLeadWhereTheyWouldOnFat) {
   EXPECT_EQ(StatusOf(Open("dir", EFI_FILE_MODE_WRITE)), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(Storage, APathEndingInABackslashNamesADirectory) {
+  const struct {
+    const char* Path;
+    UINT64 Mode;
+    UINT64 Attributes;
+    EFI_STATUS Status;
+  } Cases[] = {
+      {"dir\\file.txt\\", kRead, 0, EFI_NOT_FOUND},
+      {"dir\\file.txt\\", kCreate, 0, EFI_NOT_FOUND},
+      {"\\dir\\.\\file.txt\\\\", kWrite, 0, EFI_NOT_FOUND},
+      {"dir\\", kRead, 0, EFI_SUCCESS},
+      {"\\", kWrite, 0, EFI_SUCCESS},
+      {"dir\\plain\\", kCreate, 0, EFI_INVALID_PARAMETER},
+      {"dir\\folder\\", kCreate, EFI_FILE_DIRECTORY, EFI_SUCCESS},
+  };
+  for (const auto& [Path, Mode, Attributes, Status] : Cases) {
+    const Result<FilePointer> File = Open(Path, Mode, Attributes);
+    EXPECT_EQ(StatusOf(File), Status) << Path;
+    if (File)
+      EXPECT_TRUE(InfoOf(*File)->Attribute & EFI_FILE_DIRECTORY) << Path;
+  }
+  EXPECT_FALSE(fs::exists(Top / "Dir/plain"));
+  EXPECT_TRUE(fs::is_directory(Top / "Dir/folder"));
+
+  EXPECT_EQ(Rename(Open("dir\\file.txt", kWrite).value(), "moved\\"), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Rename(Open("dir\\folder", kWrite).value(), "Moved\\"), EFI_SUCCESS);
+  EXPECT_TRUE(fs::is_regular_file(Top / "Dir/File.txt"));
+  EXPECT_TRUE(fs::is_directory(Top / "Dir/Moved"));
+}
+
 TEST_F(Storage, NothingLeadsOutOfTheDirectory) {
   fs::create_symlink("../secret", Top / "link");
   fs::create_symlink("../planted", Top / "dangling");
