@@ -51,6 +51,7 @@ Device& Machine::Attach(std::unique_ptr<Device> New) {
 }
 
 EFI_STATUS Machine::InstallConfigurationTable(const EFI_GUID* Guid, const void* Table) {
+  NoteIfExiting("changed the configuration tables");
   if (!Guid)
     return EFI_INVALID_PARAMETER;
   const EFI_CONFIGURATION_TABLE Entry{*Guid, const_cast<void*>(Table)};

@@ -128,8 +128,9 @@ TEST_F(BootServices, GroupsAreSignalledTogether) {
 }
 
 // What an exit-boot-services notification may do: stop timers, signal, look things up. Allocating or freeing
-// memory, making or closing an event, installing or uninstalling a protocol are misuses, which fail a test as leaks
-// do; a notification that changes the memory map has the loader's key refused, and is not run again.
+// memory, making or closing an event, installing or uninstalling a protocol or a configuration table are misuses, which
+// fail a test as leaks do; a notification that changes the memory map has the loader's key refused, and is not run
+// again.
 TEST_F(BootServices, ExitBootServicesNotificationsMayOnlyStopAndMark) {
   struct Held {
     void* Block = nullptr;
@@ -168,6 +169,7 @@ TEST_F(BootServices, ExitBootServicesNotificationsMayOnlyStopAndMark) {
        [](Held& It) { gBS->UninstallMultipleProtocolInterfaces(It.Handle, &kGroup, &It.Interface, nullptr); }},
       {"reinstalled a protocol",
        [](Held& It) { gBS->ReinstallProtocolInterface(It.Handle, &kGroup, &It.Interface, &It.Other); }},
+      {"changed the configuration tables", [](Held&) { gBS->InstallConfigurationTable(&kGroup, nullptr); }},
       {"allocated pool",
        [](Held&) {
          UINTN Count = 0;
