@@ -51,6 +51,7 @@ Device& Machine::Attach(std::unique_ptr<Device> New) {
 }
 
 EFI_STATUS Machine::InstallConfigurationTable(const EFI_GUID* Guid, const void* Table) {
+  NoteIfExiting("changed the configuration tables");
   if (!Guid)
     return EFI_INVALID_PARAMETER;
   const EFI_CONFIGURATION_TABLE Entry{*Guid, const_cast<void*>(Table)};
@@ -74,6 +75,8 @@ EFI_STATUS Machine::InstallConfigurationTable(const EFI_GUID* Guid, const void* 
 // The drivers are told once. Should their notifications change the memory map, the loader's key no longer holds: it
 // takes a new map and calls again. Once the call succeeds, the system table is as an operating system finds it.
 EFI_STATUS Machine::ExitBootServices(EFI_HANDLE, UINTN MapKey) {
+  if (Events.Tpl() != TPL_APPLICATION)
+    NoteMisuse("called ExitBootServices above TPL_APPLICATION");
   if (mStage == BootStage::Exited || MapKey != Memory.MapKey())
     return EFI_INVALID_PARAMETER;
   if (mStage == BootStage::Running) {

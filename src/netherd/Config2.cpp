@@ -80,21 +80,26 @@ EFI_STATUS Config2Context::Open(const EFI_SIMPLE_NETWORK_MODE& Mode) {
 }
 
 // An item that is refused does not keep the interface from starting, or it could never be put right. It is dropped,
-// so that what is shown is what is in force. The variable is not written for that: a start changes nothing that the
-// user set, so a setting refused for want of pool is tried again at the next, and the next change that is stored
-// leaves out whatever is not in force.
+// so that what is shown and stored is what is in force; but while a setting is refused only for want of pool, the
+// variable is left as it was, for the next start to try again.
 void Config2Context::ReplayStoredItems() {
   if (UsesDhcp()) {
     Apply(Ip4Config2DataTypePolicy, BytesOf(mPolicy));
     return;
   }
+  bool Dropped = false, Starved = false;
   for (const DataType Type : kStaticItems) {
     Config2Item& Item = mDataItem[Type];
     if (Item.Data.empty())
       continue;
-    if (const EFI_STATUS Status = Apply(Type, Item.Data); Status != EFI_ABORTED && EFI_ERROR(Status))
+    if (const EFI_STATUS Status = Apply(Type, Item.Data); Status != EFI_ABORTED && EFI_ERROR(Status)) {
       Item.Hold({});
+      Dropped = true;
+      Starved |= Status == EFI_OUT_OF_RESOURCES;
+    }
   }
+  if (Dropped && !Starved)
+    Store();
 }
 
 EFI_STATUS Config2Context::RequestDefaultAddress() {

@@ -85,9 +85,9 @@ void PcdSetSku(UINTN SkuId) {
   if (SkuId == Current)
     return;
   if (Current != 0) {
-    PlatDebugPrint(DEBUG_ERROR, "Tuneboard - The SKU Id could be changed only once.");
+    PlatDebugPrint(DEBUG_ERROR, "Tuneboard - The SKU Id could be changed only once.\n");
     PlatDebugPrint(DEBUG_ERROR,
-                   "Tuneboard - The SKU Id was set to 0x%lx already, it could not be set to 0x%lx any more.", Current,
+                   "Tuneboard - The SKU Id was set to 0x%lx already, it could not be set to 0x%lx any more.\n", Current,
                    SkuId);
   }
   ASSERT(Current == 0);

@@ -181,28 +181,37 @@ TEST_F(BareNetherd, AStoredItemThatIsRefusedAtStartIsDropped) {
                                "03000000 34000000 04000000 04000000") +
                    Dns + Gateway + Address + Policy);
   };
+  // What is stored after the start: the items in force, or the variable as it was where nothing was refused.
+  const auto InForce = [](const char* Items, const char* Data) { return FromHex(std::string("0300 ") + Items + Data); };
   const struct {
     Octets Variable;
     UINT32 Address;
     Numbers Gateways, Servers, Routes;
+    Octets After;
   } Cases[] = {
       {Stored("FFFFFFFF", "C0000201", "C0000202 FFFFFF00", "00000000"),
        kHost,
        {Ip4(192, 0, 2, 1)},
        {},
-       {Ip4(192, 0, 2, 0), kStationMask, 0, 0, 0, Ip4(192, 0, 2, 1)}},
+       {Ip4(192, 0, 2, 0), kStationMask, 0, 0, 0, Ip4(192, 0, 2, 1)},
+       InForce("34000000 04000000 01000000 2C000000 08000000 02000000 28000000 04000000 03000000",
+               "C0000201 C0000202 FFFFFF00 00000000")},
       {Stored("08080404", "C0000201", "C0000200 FFFFFF00", "00000000"),
        0,
        {Ip4(192, 0, 2, 1)},
        {kDns},
-       {0, 0, Ip4(192, 0, 2, 1)}},
+       {0, 0, Ip4(192, 0, 2, 1)},
+       InForce("30000000 04000000 01000000 2C000000 04000000 03000000 28000000 04000000 04000000",
+               "08080404 C0000201 00000000")},
       // Under DHCP nothing but the policy is set again.
-      {Stored("08080404", "C0000201", "C0000202 FFFFFF00", "01000000"), 0, {}, {}, {}},
+      {Stored("08080404", "C0000201", "C0000202 FFFFFF00", "01000000"), 0, {}, {}, {}, {}},
       {Stored("08080404", "C00002FF", "C0000202 FFFFFF00", "00000000"),
        kHost,
        {},
        {kDns},
-       {Ip4(192, 0, 2, 0), kStationMask, 0}},
+       {Ip4(192, 0, 2, 0), kStationMask, 0},
+       InForce("34000000 04000000 01000000 2C000000 08000000 02000000 28000000 04000000 04000000",
+               "08080404 C0000202 FFFFFF00 00000000")},
   };
   for (const auto& Case : Cases) {
     ASSERT_SUCCESS(gBS->DisconnectController(Nic(), nullptr, nullptr));
@@ -217,12 +226,29 @@ TEST_F(BareNetherd, AStoredItemThatIsRefusedAtStartIsDropped) {
     EXPECT_EQ(Get(kGatewayItem), Case.Gateways) << At;
     EXPECT_EQ(Get(kDnsItem), Case.Servers) << At;
     EXPECT_EQ(Routes(), Case.Routes) << At;
-    EXPECT_EQ(StoredVariable(), Octets(Data.begin() + 2, Data.end())) << At;
+    EXPECT_EQ(StoredVariable(), Case.After.empty() ? Octets(Data.begin() + 2, Data.end()) : Case.After) << At;
   }
 
   ASSERT_SUCCESS(Set(kDnsItem, {Ip4(1, 1, 1, 1)}));
   EXPECT_EQ(StoredVariable(), FromHex("0300 34000000 04000000 01000000 2C000000 08000000 02000000 28000000 04000000"
                                       "04000000 01010101 C0000202 FFFFFF00 00000000"));
+
+  // A start that runs out of pool keeps every setting in store for the next.
+  Octets Sound = Stored("08080404", "C0000201", "C0000202 FFFFFF00", "00000000");
+  WriteAt<UINT16>(Sound, 0, ~ChecksumBlock(Sound));
+  for (UINT64 Nth = 1, Made = Nth; Made >= Nth - 1; ++Nth) {
+    ASSERT_SUCCESS(gBS->DisconnectController(Nic(), nullptr, nullptr));
+    ASSERT_SUCCESS(WriteVariable(kVariable, EFI_IP4_CONFIG2_PROTOCOL::Guid, kVariableNvBs, Sound));
+    const UINT64 Start = AllocationCount();
+    FailAllocation(Nth);
+    gBS->ConnectController(Nic(), nullptr, nullptr, TRUE);
+    FailAllocation(0);
+    Made = AllocationCount() - Start;
+    ASSERT_EQ(StoredVariable(), Octets(Sound.begin() + 2, Sound.end())) << Nth;
+  }
+  ASSERT_SUCCESS(gBS->DisconnectController(Nic(), nullptr, nullptr));
+  ASSERT_SUCCESS(gBS->ConnectController(Nic(), nullptr, nullptr, TRUE));
+  EXPECT_EQ(Get(kDnsItem), Numbers{kDns});
 }
 
 TEST_F(BareNetherd, AConsumerOfTheDefaultAddressBringsDhcpAbout) {

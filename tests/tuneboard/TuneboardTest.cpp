@@ -202,7 +202,9 @@ TEST_F(Tuneboard, TakesTheSkuOfTheHandOverAndKeepsIt) {
   Pcd->SetSku(kSku);
   EXPECT_EQ(DebugOutput(), "");
   EXPECT_THROW(Pcd->SetSku(7), MachineStop);
-  EXPECT_TRUE(DebugOutput().contains("was set to 0x100000005 already, it could not be set to 0x7 any more."));
+  EXPECT_EQ(DebugOutput().substr(0, DebugOutput().find("ASSERT")),
+            "Tuneboard - The SKU Id could be changed only once.\r\n"
+            "Tuneboard - The SKU Id was set to 0x100000005 already, it could not be set to 0x7 any more.\r\n");
 }
 
 constexpr PcdTokenSpace kOne{"One", kFirst}, kTwo{"Two", kSecond};

@@ -1,6 +1,7 @@
 // Places are found through device paths, the way that files are opened.
 #include "shell/library/Trees.h"
 
+#include "lib/base/Debug.h"
 #include "lib/base/DevicePath.h"
 #include "lib/base/Path.h"
 #include "shell/library/Binding.h"
@@ -53,4 +54,38 @@ Result<Vector<Owned<EFI_FILE_INFO>>> ReadDirectory(const CHAR16* Path) {
     if (!IsDotEntry(Entry->FileName))
       TRY(Entries.Append(std::move(Entry)));
   return Entries;
+}
+
+Result<std::optional<TreeWalk::Step>> TreeWalk::Next() {
+  if (!std::exchange(mBegun, true)) {
+    TRY(mPath.Assign(mTopPath));
+    mArrival = &mTopInfo;
+    return Step{mPath.CStr(), mTopInfo, 0, false};
+  }
+  mArrival = nullptr;
+  if (mLevels.empty())
+    return std::nullopt;
+
+  Level& Current = mLevels.back();
+  const UINTN Depth = mLevels.size();
+  mPath.Truncate(Current.PathLength);
+  if (Current.Next == Current.Entries.size()) {
+    const EFI_FILE_INFO& Directory = *Current.Info;
+    mLevels.Truncate(Depth - 1);
+    return Step{mPath.CStr(), Directory, Depth - 1, true};
+  }
+  const EFI_FILE_INFO& Entry = *Current.Entries[Current.Next++];
+  if (!mPath.View().ends_with(u'\\'))
+    mPath.Append(u'\\');
+  TRY(mPath.Append(Entry.FileName));
+  mArrival = &Entry;
+  return Step{mPath.CStr(), Entry, Depth, false};
+}
+
+Result<UINTN> TreeWalk::Enter() {
+  ASSERT(mArrival != nullptr && IsDirectory(*mArrival));
+  auto Entries = TRY(ReadDirectory(mPath.CStr()));
+  const UINTN Count = Entries.size();
+  TRY(mLevels.Append(Level{std::exchange(mArrival, nullptr), mPath.size(), std::move(Entries)}));
+  return Count;
 }

@@ -84,8 +84,6 @@ TEST_F(Diskreach, StartsAndReadsOrLeavesNothingWhereverThePoolRunsOut) {
   EXPECT_EQ(Outcome, std::pair(true, Starts{std::string(kSigned)}));
 }
 
-}  // namespace
-
 // While boot services end nothing may be freed, closed, uninstalled or sent. Where they stay after all, the next
 // command finds the session failed and logs in afresh, and the connection that was kept is reset.
 TEST_F(Diskreach, LeavingBootServicesHaltsTheSessionUntilTheNextCommand) {
@@ -106,3 +104,5 @@ TEST_F(Diskreach, LeavingBootServicesHaltsTheSessionUntilTheNextCommand) {
   EXPECT_EQ(Target.Aborts, 1U);
   EXPECT_EQ(Target.Children(), Children);
 }
+
+}  // namespace

@@ -2,6 +2,7 @@
 #include "platform/host/devices/storage/VolumeFile.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "lib/base/Protocol.h"
@@ -14,9 +15,18 @@ constexpr size_t kLongestLabel = 11;
 constexpr UINT64 kEndOfFile = MAX_UINT64;
 constexpr UINT64 kReadWrite = EFI_FILE_MODE_READ | EFI_FILE_MODE_WRITE;
 constexpr int kHostEpochYear = 1900;
+constexpr UINT32 kNanosecondsPerSecond = 1'000'000'000;
 
-// FAT keeps the reading of the clock, with no zone.
+// The years that FAT holds, 1980 to 2107.
+constexpr time_t kEarliestTime =
+    std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year(1980) / 1 / 1)).time_since_epoch().count();
+constexpr time_t kLatestTime =
+    std::chrono::sys_seconds(std::chrono::sys_days(std::chrono::year(2108) / 1 / 1)).time_since_epoch().count() - 1;
+
+// FAT keeps the reading of the clock, with no zone. A host file dated outside FAT's years shows the nearest time that
+// FAT could hold, which a program may set back unchanged.
 EFI_TIME ToEfiTime(time_t Seconds) {
+  Seconds = std::clamp(Seconds, kEarliestTime, kLatestTime);
   tm Time{};
   gmtime_r(&Seconds, &Time);
   return {.Year = static_cast<UINT16>(Time.tm_year + kHostEpochYear),
@@ -28,14 +38,26 @@ EFI_TIME ToEfiTime(time_t Seconds) {
           .TimeZone = EFI_UNSPECIFIED_TIMEZONE};
 }
 
-// A time of zeros stands for the old one.
+bool IsSameReading(const EFI_TIME& One, const EFI_TIME& Other) {
+  return std::memcmp(&One, &Other, offsetof(EFI_TIME, Pad1)) == 0;
+}
+
+// Fields out of their range carry over, as into the next day.
+time_t SecondsOf(const EFI_TIME& Time) {
+  tm Fields{Time.Second, Time.Minute, Time.Hour, Time.Day, Time.Month - 1, Time.Year - kHostEpochYear};
+  return timegm(&Fields);
+}
+
+// A time of zeros stands for the old one, and so does the time shown for it.
 Result<time_t> ToHostTime(const EFI_TIME& Time, time_t Old) {
   if (Time.Year == 0)
     return Old;
-  tm Fields{Time.Second, Time.Minute, Time.Hour, Time.Day, Time.Month - 1, Time.Year - kHostEpochYear};
-  const time_t Seconds = timegm(&Fields);
-  const EFI_TIME Normal = ToEfiTime(Seconds);
-  if (std::memcmp(&Normal, &Time, offsetof(EFI_TIME, Pad1)) != 0)
+  if (Time.Nanosecond >= kNanosecondsPerSecond)
+    return Failure(EFI_INVALID_PARAMETER);
+  if (IsSameReading(Time, ToEfiTime(Old)))
+    return Old;
+  const time_t Seconds = SecondsOf(Time);
+  if (Seconds < kEarliestTime || Seconds > kLatestTime || !IsSameReading(ToEfiTime(Seconds), Time))
     return Failure(EFI_INVALID_PARAMETER);
   return Seconds;
 }
@@ -106,8 +128,11 @@ EFI_STATUS VolumeFile::OnOpen(EFI_FILE_PROTOCOL** NewHandle, const CHAR16* FileN
   return EFI_SUCCESS;
 }
 
+// A path that ends with a backslash names a directory, as on FAT: "File.txt\" opens nothing, and a new name so written
+// is made only as a directory.
 Result<VolumeFile::Place> VolumeFile::Resolve(const NodePointer& Start, std::u16string_view Path) {
   Place Where{Path.starts_with(u'\\') ? mTree.Root() : Start};
+  Where.NamesDirectory = Path.ends_with(u'\\');
   while (!Path.empty()) {
     const std::u16string_view Element = Path.substr(0, Path.find(u'\\'));
     Path.remove_prefix(std::min(Element.size() + 1, Path.size()));
@@ -116,12 +141,14 @@ Result<VolumeFile::Place> VolumeFile::Resolve(const NodePointer& Start, std::u16
     if (!Where.Node)
       return Failure(EFI_NOT_FOUND);
 
-    Where = {nullptr, Where.Node, TrimFatName(Element)};
+    Where = {nullptr, Where.Node, TrimFatName(Element), Where.NamesDirectory};
     if (const auto Next = Step(Where.Directory, Where.Name))
       Where.Node = *Next;
     else if (Next.error() != EFI_NOT_FOUND || !Where.Directory->IsDirectory || Where.Name == u"..")
       return Failure(Next.error());
   }
+  if (Where.NamesDirectory && Where.Node && !Where.Node->IsDirectory)
+    return Failure(EFI_NOT_FOUND);
   return Where;
 }
 
@@ -134,9 +161,9 @@ Result<NodePointer> VolumeFile::Step(const NodePointer& From, std::u16string_vie
 }
 
 Result<NodePointer> VolumeFile::Create(const Place& Where, UINT64 Attributes) {
-  if (!IsFatName(Where.Name))
-    return Failure(EFI_INVALID_PARAMETER);
   const bool IsDirectory = (Attributes & EFI_FILE_DIRECTORY) != 0;
+  if (!IsFatName(Where.Name) || (Where.NamesDirectory && !IsDirectory))
+    return Failure(EFI_INVALID_PARAMETER);
   if (IsDirectory && mVolume.Faults.FreeBytes == 0)
     return Failure(EFI_VOLUME_FULL);
   NodePointer Node = TRY(mTree.Create(Where.Directory, Where.Name, IsDirectory));
@@ -351,7 +378,7 @@ Result<std::optional<VolumeFile::Place>> VolumeFile::FindNewPlace(std::u16string
     return Failure(EFI_ACCESS_DENIED);
   if (Where.Node && (Where.Name == mNode->Name || !IsFatName(Where.Name)))
     return std::optional<Place>();
-  if (!IsFatName(Where.Name))
+  if (!IsFatName(Where.Name) || (Where.NamesDirectory && !mNode->IsDirectory))
     return Failure(EFI_INVALID_PARAMETER);
   for (const FileNode* Above = Where.Directory.get(); Above != nullptr; Above = Above->Parent.get()) {
     if (Above == mNode.get())
@@ -373,8 +400,10 @@ EFI_STATUS VolumeFile::OnFlush() {
   return mNode->Deleted || mVolume.Faults.Flush.Strikes() ? EFI_DEVICE_ERROR : EFI_SUCCESS;
 }
 
+// A clock set outside FAT's years stamps the nearest time that FAT holds.
 time_t VolumeFile::Now() const {
   EFI_TIME Time{};
-  mVolume.mRuntime->GetTime(&Time, nullptr);
-  return ToHostTime(Time, time(nullptr)).value_or(0);
+  if (EFI_ERROR(mVolume.mRuntime->GetTime(&Time, nullptr)))
+    return time(nullptr);
+  return std::clamp(SecondsOf(Time), kEarliestTime, kLatestTime);
 }

@@ -15,6 +15,7 @@ class VolumeFile final : public EFI_FILE_PROTOCOL {
     NodePointer Node;
     NodePointer Directory;
     std::u16string_view Name;
+    bool NamesDirectory = false;  // The path ends with a backslash.
   };
 
   EFI_STATUS OnOpen(EFI_FILE_PROTOCOL** NewHandle, const CHAR16* FileName, UINT64 OpenMode, UINT64 Attributes);

@@ -5,7 +5,6 @@
 #include "shell/library/FileSearch.h"
 #include "shell/library/Mappings.h"
 #include "shell/library/Prompt.h"
-#include "shell/library/Trees.h"
 
 namespace {
 
@@ -60,26 +59,53 @@ EFI_STATUS Copier::BeginChange(const Text& Destination) {
   return mChanges.Append(TRY(Replacement::Begin(Destination)));
 }
 
-SHELL_STATUS Copier::CopyOneItem(const CHAR16* Source, const EFI_FILE_INFO& Info, const Text& Destination,
-                                 UINTN Depth) {
+// A directory is made before what goes into it. Where each directory that the walk is in goes is kept beside it.
+SHELL_STATUS Copier::CopyOneItem(const CHAR16* Source, const EFI_FILE_INFO& Info, const Text& Destination) {
+  TreeWalk Walk(Source, Info);
+  Vector<Text> Into;
+  for (;;) {
+    const auto Step = Walk.Next();
+    if (!Step)
+      return NoMemory();
+    if (!*Step)
+      return SHELL_SUCCESS;
+    if ((*Step)->Leaving) {
+      Into.TakeLast();
+      continue;
+    }
+    auto Target = Into.empty() ? Checked(Text(Destination.View())) : JoinPath(Into.back(), (*Step)->Info.FileName);
+    if (!Target)
+      return NoMemory();
+    TRY(CopyStep(Walk, **Step, std::move(*Target), Into));
+  }
+}
+
+SHELL_STATUS Copier::CopyStep(TreeWalk& Walk, const TreeWalk::Step& Step, Text Destination, Vector<Text>& Into) {
   if (IsBreakRequested())
     return SHELL_ABORTED;
   if (mManner == kAsking) {
-    mCall.Print(CpText.Copying, Source, Destination);
+    mCall.Print(CpText.Copying, Step.Path, Destination);
     if (OpenFileByPath(Destination.CStr()).has_value() && !TRY(mQuestion.Ask(mCall)))
       return SHELL_SUCCESS;
   }
-  if (IsDirectory(Info))
-    return CopyDirectory(Source, Destination, Depth);
-  TRY(CopyFile(Source, Info.FileSize, Destination));
-  if (mManner != kAllOrNothing)
-    Commit();
-  return SHELL_SUCCESS;
+  if (!IsDirectory(Step.Info)) {
+    TRY(CopyFile(Step.Path, Step.Info.FileSize, Destination));
+    if (mManner != kAllOrNothing)
+      Commit();
+    return SHELL_SUCCESS;
+  }
+
+  TRY(CreateDirectory(Destination));
+  if (const auto Entered = Walk.Enter(); !Entered)
+    return Entered.error() == EFI_OUT_OF_RESOURCES
+               ? NoMemory()
+               : mCall.Fail(ToShellStatus(Entered.error()), CpText.ReadError, Step.Path);
+  return EFI_ERROR(Into.Append(std::move(Destination))) ? NoMemory() : SHELL_SUCCESS;
 }
 
-SHELL_STATUS Copier::CopyDirectory(const CHAR16* Source, const Text& Destination, UINTN Depth) {
+SHELL_STATUS Copier::CreateDirectory(const Text& Destination) {
   const auto Create = [&]() -> EFI_STATUS {
-    if (Depth == kDeepestDirectory || IsExistingFile(Destination.CStr()))
+    if (IsExistingFile(Destination.CStr()))
       return EFI_ACCESS_DENIED;
     if (IsExistingDirectory(Destination.CStr()))
       return EFI_SUCCESS;
@@ -87,26 +113,18 @@ SHELL_STATUS Copier::CopyDirectory(const CHAR16* Source, const Text& Destination
       TRY(BeginChange(Destination));
     return StatusOf(MakeDirectory(Destination.CStr()));
   };
-  if (EFI_ERROR(Create()))
-    return mCall.Fail(SHELL_ACCESS_DENIED, CpText.CannotCreateDirectory, Destination);
-
-  const auto Entries = ReadDirectory(Source);
-  if (!Entries)
-    return mCall.Fail(ToShellStatus(Entries.error()), CpText.ReadError, Source);
-  for (const auto& Entry : *Entries) {
-    const Text From = TRY(JoinPath(Source, Entry->FileName));
-    const Text To = TRY(JoinPath(Destination, Entry->FileName));
-    TRY(CopyOneItem(From.CStr(), *Entry, To, Depth + 1));
-  }
-  return SHELL_SUCCESS;
+  return EFI_ERROR(Create()) ? mCall.Fail(SHELL_ACCESS_DENIED, CpText.CannotCreateDirectory, Destination)
+                             : SHELL_SUCCESS;
 }
+
+SHELL_STATUS Copier::NoMemory() const { return mCall.Fail(SHELL_OUT_OF_RESOURCES, Level2Text.AllocationFailed); }
 
 SHELL_STATUS Copier::CopyFile(const CHAR16* Source, UINT64 Size, const Text& Destination) {
   const auto From = OpenFileByPath(Source);
   if (!From)
     return mCall.Fail(SHELL_ACCESS_DENIED, CpText.CannotOpenSource, Source);
   if (EFI_ERROR(mChunk.Resize(kChunkSize)))
-    return mCall.Fail(SHELL_OUT_OF_RESOURCES, Level2Text.AllocationFailed);
+    return NoMemory();
   TRY(MakeRoom(Destination, Size));
   return CopyBytes(*From, Source, Size, Destination);
 }

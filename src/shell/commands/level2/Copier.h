@@ -3,6 +3,7 @@
 
 #include "shell/library/Invocation.h"
 #include "shell/library/Replacement.h"
+#include "shell/library/Trees.h"
 
 // The last word is the destination; a single word goes to the current directory.
 Result<std::pair<WordList, const CHAR16*>> SourcesAndDestination(const Invocation& Call);
@@ -30,11 +31,13 @@ class Copier {
   ~Copier();
 
   // Both paths are absolute, and Destination does not lie in Source.
-  SHELL_STATUS CopyOneItem(const CHAR16* Source, const EFI_FILE_INFO& Info, const Text& Destination, UINTN Depth = 0);
+  SHELL_STATUS CopyOneItem(const CHAR16* Source, const EFI_FILE_INFO& Info, const Text& Destination);
   void Commit();
 
  private:
-  SHELL_STATUS CopyDirectory(const CHAR16* Source, const Text& Destination, UINTN Depth);
+  SHELL_STATUS CopyStep(TreeWalk& Walk, const TreeWalk::Step& Step, Text Destination, Vector<Text>& Into);
+  SHELL_STATUS CreateDirectory(const Text& Destination);
+  SHELL_STATUS NoMemory() const;
   SHELL_STATUS CopyFile(const CHAR16* Source, UINT64 Size, const Text& Destination);
   SHELL_STATUS MakeRoom(const Text& Destination, UINT64 Size);
   SHELL_STATUS CopyBytes(const ShellFile& From, const CHAR16* Source, UINT64 Size, const Text& Destination);

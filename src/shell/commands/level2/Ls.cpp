@@ -67,13 +67,18 @@ class Lister {
 
   bool FoundAny() const { return mFoundAny; }
 
-  SHELL_STATUS ListDirectory(TextView Directory, UINTN Depth) {
-    if (Depth > kDeepestDirectory)
-      return SHELL_OUT_OF_RESOURCES;
-    TRY(ListMatches(Directory));
-    if (mCall.Has(u"-r"))
-      for (const Text& Below : TRY(SubdirectoriesOf(Directory)))
-        TRY(ListDirectory(Below, Depth + 1));
+  // A directory is listed before those below it, in their order. Those still to be listed wait on the heap, so any
+  // depth takes the same stack.
+  SHELL_STATUS ListDirectory(TextView Top) {
+    Vector<Text> Waiting;  // The next one last.
+    TRY(Waiting.Append(TRY(Text(Top))));
+    while (!Waiting.empty()) {
+      const Text Directory = Waiting.TakeLast();
+      Vector<Text> Below = TRY(ListMatches(Directory));
+      TRY(Waiting.Reserve(Waiting.size() + Below.size()));
+      while (!Below.empty())
+        TRY(Waiting.Append(Below.TakeLast()));
+    }
     return SHELL_SUCCESS;
   }
 
@@ -86,16 +91,27 @@ class Lister {
     return FileList();
   }
 
-  static Result<Vector<Text>> SubdirectoriesOf(TextView Directory) {
+  static Result<Vector<Text>> SubdirectoriesIn(const FileList& Entries) {
     Vector<Text> Paths;
-    for (const EFI_SHELL_FILE_INFO& Entry : TRY(Matches(Directory, u"*")))
+    for (const EFI_SHELL_FILE_INFO& Entry : Entries)
       if (IsDirectory(*Entry.Info) && !IsDotEntry(Entry.FileName))
         TRY(Paths.Append(TRY(Text(Entry.FullName))));
     return Paths;
   }
 
-  SHELL_STATUS ListMatches(TextView Directory) {
+  // Gives the directories to be listed next, which with "-r" are all those in this one, whatever the pattern. When the
+  // pattern is "*" they are among the entries listed, so the directory is read once.
+  Result<Vector<Text>> ListMatches(TextView Directory) {
     const FileList Entries = TRY(Matches(Directory, mPattern));
+    TRY(PrintMatches(Directory, Entries));
+    if (!mCall.Has(u"-r"))
+      return Vector<Text>();
+    if (mPattern == u"*")
+      return SubdirectoriesIn(Entries);
+    return SubdirectoriesIn(TRY(Matches(Directory, u"*")));
+  }
+
+  SHELL_STATUS PrintMatches(TextView Directory, const FileList& Entries) {
     if (Entries.empty())
       return IsBreakRequested() ? SHELL_ABORTED : SHELL_SUCCESS;
     if (mSfo && !std::exchange(mVolumeShown, true))
@@ -190,10 +206,12 @@ SHELL_STATUS CmdLs(EFI_HANDLE, EFI_SYSTEM_TABLE*) {
   const bool HasPattern = !IsExistingDirectory(Whole.CStr()) && PlatPathRemoveLastItem(Directory);
 
   Lister Listing(Call, Filter, HasPattern ? Whole.View().substr(Directory.size()) : u"*");
-  const SHELL_STATUS Status = Listing.ListDirectory(Directory, 0);
+  const SHELL_STATUS Status = Listing.ListDirectory(Directory);
   if (Status == SHELL_SUCCESS && !Listing.FoundAny())
     return Call.Fail(SHELL_NOT_FOUND, LsText.NotFound, Directory);
-  if (Status != SHELL_SUCCESS && Status != SHELL_ABORTED)
+  if (Status == SHELL_OUT_OF_RESOURCES)
+    Call.Complain(Level2Text.AllocationFailed);
+  else if (Status != SHELL_SUCCESS && Status != SHELL_ABORTED)
     Call.Complain(Level2Text.InvalidArgument, Directory);
   return Status;
 }

@@ -8,12 +8,45 @@
 namespace {
 
 struct Deleter {
-  SHELL_STATUS Delete(const CHAR16* Path, const EFI_FILE_INFO& Info, UINTN Depth) {
-    if (IsReadOnly(Info))
-      return Call.Fail(SHELL_ACCESS_DENIED, RmText.ReadOnly, Path);
-    if (IsDirectory(Info))
-      TRY(DeleteContents(Path, Depth));
+  SHELL_STATUS DeleteEntry(EFI_SHELL_FILE_INFO& Entry) {
+    ShellFile(std::exchange(Entry.Handle, nullptr)).Close();
+    TreeWalk Walk(Entry.FullName, *Entry.Info);
+    for (;;) {
+      const auto Step = Walk.Next();
+      if (!Step)
+        return Call.FailPlainly(ToShellStatus(Step.error()), RmText.DeleteError, Step.error());
+      if (!*Step)
+        return SHELL_SUCCESS;
+      TRY(Visit(Walk, **Step));
+    }
+  }
 
+  // A directory goes after what it holds.
+  SHELL_STATUS Visit(TreeWalk& Walk, const TreeWalk::Step& Step) {
+    if (Step.Leaving)
+      return Delete(Step.Path);
+    if (Step.Depth > 0 && (Interrupted = IsBreakRequested()))
+      return SHELL_ABORTED;
+    if (IsReadOnly(Step.Info))
+      return Call.Fail(SHELL_ACCESS_DENIED, RmText.ReadOnly, Step.Path);
+    return IsDirectory(Step.Info) ? EnterDirectory(Walk, Step.Path) : Delete(Step.Path);
+  }
+
+  SHELL_STATUS EnterDirectory(TreeWalk& Walk, const CHAR16* Directory) {
+    const auto Count = Walk.Enter();
+    if (!Count) {
+      const SHELL_STATUS Status = Count.error() == EFI_OUT_OF_RESOURCES ? SHELL_OUT_OF_RESOURCES : SHELL_DEVICE_ERROR;
+      return Call.FailPlainly(Status, RmText.DeleteError, Count.error());
+    }
+    if (*Count == 0 || Quiet)
+      return SHELL_SUCCESS;
+    Call.Print(RmText.RemoveSubtree, Directory);
+    const auto Answer = PromptForAnswer(PROMPT_YES_NO);
+    Interrupted |= !Answer;
+    return Answer.value_or(ANSWER_NO) == ANSWER_YES ? SHELL_SUCCESS : SHELL_ABORTED;
+  }
+
+  SHELL_STATUS Delete(const CHAR16* Path) {
     auto Doomed = OpenFileByPath(Path, kOpenToWrite);
     if (!Doomed)
       return Call.FailPlainly(ToShellStatus(Doomed.error()), RmText.CannotOpen, Doomed.error());
@@ -24,31 +57,6 @@ struct Deleter {
     if (!Quiet)
       Call.Print(RmText.Deleted);
     return SHELL_SUCCESS;
-  }
-
-  SHELL_STATUS DeleteContents(const CHAR16* Directory, UINTN Depth) {
-    const auto Entries = Depth < kDeepestDirectory ? ReadDirectory(Directory) : Failure(EFI_OUT_OF_RESOURCES);
-    if (!Entries)
-      return Call.FailPlainly(SHELL_DEVICE_ERROR, RmText.DeleteError, Entries.error());
-    if (!Entries->empty() && !Quiet) {
-      Call.Print(RmText.RemoveSubtree, Directory);
-      const auto Answer = PromptForAnswer(PROMPT_YES_NO);
-      Interrupted |= !Answer;
-      if (Answer.value_or(ANSWER_NO) != ANSWER_YES)
-        return SHELL_ABORTED;
-    }
-    for (const auto& Entry : *Entries) {
-      Interrupted = IsBreakRequested();
-      if (Interrupted)
-        return SHELL_ABORTED;
-      TRY(Delete(TRY(JoinPath(Directory, Entry->FileName)).CStr(), *Entry, Depth + 1));
-    }
-    return SHELL_SUCCESS;
-  }
-
-  SHELL_STATUS DeleteEntry(EFI_SHELL_FILE_INFO& Entry) {
-    ShellFile(std::exchange(Entry.Handle, nullptr)).Close();
-    return Delete(Entry.FullName, *Entry.Info, 0);
   }
 
   const Invocation& Call;

@@ -10,7 +10,7 @@ SHELL_STATUS StoreAlias(const Invocation& Call, const CHAR16* Command, const CHA
     return Call.Fail(SHELL_ACCESS_DENIED, AliasText.AccessDenied);
   if (Status == EFI_NOT_FOUND)
     return Call.Fail(SHELL_NOT_FOUND, AliasText.DoesNotExist, Command);
-  return EFI_ERROR(Status) ? Call.Fail(SHELL_DEVICE_ERROR, AliasText.Status, Status) : SHELL_SUCCESS;
+  return EFI_ERROR(Status) ? Call.Fail(SHELL_DEVICE_ERROR, Level3Text.Status, Status) : SHELL_SUCCESS;
 }
 
 SHELL_STATUS ShowOneAlias(const Invocation& Call, const CHAR16* Alias) {

@@ -11,7 +11,6 @@ struct AliasMessages : StringTable {
   };
   EFI_STRING_ID AccessDenied = Add(6, u"%H%s%N: Access denied.\r\n");
   EFI_STRING_ID DoesNotExist = Add(7, u"%H%s%N: '%H%s%N' does not exist.\r\n");
-  EFI_STRING_ID Status = Add(8, u"%H%s%N: Status: %r\r\n");
   EFI_STRING_ID Entry = Add(29, u"%1c %10s:%s\r\n");
   EFI_STRING_ID Help = AddPage(33, kPage);
 };

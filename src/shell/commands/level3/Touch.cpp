@@ -14,19 +14,23 @@ EFI_STATUS StampNow(const CHAR16* Path) {
   return SetOpenFileInfo(Opened.Get(), *Info);
 }
 
-EFI_STATUS StampFileTimes(const Invocation& Call, const CHAR16* Path, const EFI_FILE_INFO& Info, UINTN Depth) {
-  if (const EFI_STATUS Status = IsReadOnly(Info) ? EFI_ACCESS_DENIED : StampNow(Path); EFI_ERROR(Status)) {
-    Call.Complain(Level3Text.CannotOpen, Path);
-    return IsReadOnly(Info) ? EFI_SUCCESS : Status;
+// A read-only file is reported and left as it is, which is no failure.
+EFI_STATUS StampEntry(const Invocation& Call, TreeWalk& Walk, const TreeWalk::Step& Step) {
+  if (const EFI_STATUS Status = IsReadOnly(Step.Info) ? EFI_ACCESS_DENIED : StampNow(Step.Path); EFI_ERROR(Status)) {
+    Call.Complain(Level3Text.CannotOpen, Step.Path);
+    return IsReadOnly(Step.Info) ? EFI_SUCCESS : Status;
   }
-  if (!IsDirectory(Info) || !Call.Has(u"-r"))
-    return EFI_SUCCESS;
-  if (Depth == kDeepestDirectory)
-    return EFI_OUT_OF_RESOURCES;
-  for (const auto& Entry : TRY(ReadDirectory(Path))) {
-    if (IsBreakRequested())
+  return IsDirectory(Step.Info) && Call.Has(u"-r") ? StatusOf(Walk.Enter()) : EFI_SUCCESS;
+}
+
+EFI_STATUS StampFileTimes(const Invocation& Call, const CHAR16* Path, const EFI_FILE_INFO& Info) {
+  TreeWalk Walk(Path, Info);
+  while (const auto Step = TRY(Walk.Next())) {
+    if (Step->Leaving)
+      continue;
+    if (Step->Depth > 0 && IsBreakRequested())
       return EFI_ABORTED;
-    TRY(StampFileTimes(Call, TRY(JoinPath(Path, Entry->FileName)).CStr(), *Entry, Depth + 1));
+    TRY(StampEntry(Call, Walk, *Step));
   }
   return EFI_SUCCESS;
 }
@@ -36,9 +40,12 @@ SHELL_STATUS TouchEntry(const Invocation& Call, const EFI_SHELL_FILE_INFO& Entry
   if (IsDotEntry(Entry.FileName))
     return SHELL_SUCCESS;
   const bool Opened = !EFI_ERROR(Entry.Status) || IsReadOnly(*Entry.Info);
-  const EFI_STATUS Status = Opened ? StampFileTimes(Call, Entry.FullName, *Entry.Info, 0) : Entry.Status;
+  const EFI_STATUS Status = Opened ? StampFileTimes(Call, Entry.FullName, *Entry.Info) : Entry.Status;
   if (Status == EFI_ABORTED)
     return SHELL_ABORTED;
+  // A lack of memory is no fault of the file, so it is told as what it is.
+  if (Status == EFI_OUT_OF_RESOURCES)
+    return Call.Fail(SHELL_OUT_OF_RESOURCES, Level3Text.Status, Status);
   return EFI_ERROR(Status) ? Call.Fail(SHELL_NOT_FOUND, Level3Text.CannotOpen, Entry.FileName) : SHELL_SUCCESS;
 }
 

@@ -1,8 +1,11 @@
 // Volumes and disks, driven through their protocols and checked against the host's files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <fstream>
+#include <tuple>
 
 #include "platform/host/Unicode.h"
 #include "platform/host/devices/storage/Disk.h"
@@ -108,6 +111,36 @@ TEST_F(Storage, PathsLeadWhereTheyWouldOnFat) {
   EXPECT_EQ(StatusOf(Open("dir", EFI_FILE_MODE_WRITE)), EFI_INVALID_PARAMETER);
 }
 
+TEST_F(Storage, APathEndingInABackslashNamesADirectory) {
+  const struct {
+    const char* Path;
+    UINT64 Mode;
+    UINT64 Attributes;
+    EFI_STATUS Status;
+  } Cases[] = {
+      {"dir\\file.txt\\", kRead, 0, EFI_NOT_FOUND},
+      {"dir\\file.txt\\", kCreate, 0, EFI_NOT_FOUND},
+      {"\\dir\\.\\file.txt\\\\", kWrite, 0, EFI_NOT_FOUND},
+      {"dir\\", kRead, 0, EFI_SUCCESS},
+      {"\\", kWrite, 0, EFI_SUCCESS},
+      {"dir\\plain\\", kCreate, 0, EFI_INVALID_PARAMETER},
+      {"dir\\folder\\", kCreate, EFI_FILE_DIRECTORY, EFI_SUCCESS},
+  };
+  for (const auto& [Path, Mode, Attributes, Status] : Cases) {
+    const Result<FilePointer> File = Open(Path, Mode, Attributes);
+    EXPECT_EQ(StatusOf(File), Status) << Path;
+    if (File)
+      EXPECT_TRUE(InfoOf(*File)->Attribute & EFI_FILE_DIRECTORY) << Path;
+  }
+  EXPECT_FALSE(fs::exists(Top / "Dir/plain"));
+  EXPECT_TRUE(fs::is_directory(Top / "Dir/folder"));
+
+  EXPECT_EQ(Rename(Open("dir\\file.txt", kWrite).value(), "moved\\"), EFI_INVALID_PARAMETER);
+  EXPECT_EQ(Rename(Open("dir\\folder", kWrite).value(), "Moved\\"), EFI_SUCCESS);
+  EXPECT_TRUE(fs::is_regular_file(Top / "Dir/File.txt"));
+  EXPECT_TRUE(fs::is_directory(Top / "Dir/Moved"));
+}
+
 TEST_F(Storage, NothingLeadsOutOfTheDirectory) {
   fs::create_symlink("../secret", Top / "link");
   fs::create_symlink("../planted", Top / "dangling");
@@ -193,6 +226,56 @@ TEST_F(Storage, AttributesTimesAndTheLabelHold) {
   UINTN Size = sizeof Record;
   EXPECT_EQ(Root->GetInfo(Root, &EFI_FILE_SYSTEM_INFO::Guid, &Size, &Record), EFI_SUCCESS);
   EXPECT_EQ(ToUtf8(reinterpret_cast<EFI_FILE_SYSTEM_INFO*>(Record.Bytes)->VolumeLabel), "BOOT");
+}
+
+TEST_F(Storage, TimesStayWithinTheYearsThatFatHolds) {
+  const auto Reading = [](const EFI_TIME& Time) {
+    return std::tuple(Time.Year, Time.Month, Time.Day, Time.Hour, Time.Minute, Time.Second);
+  };
+  const FilePointer File = Open("dir\\file.txt", kWrite).value();
+  const struct {
+    EFI_TIME Time;
+    EFI_STATUS Status;
+  } Cases[] = {
+      {{1980, 1, 1, 0, 0, 0}, EFI_SUCCESS},
+      {{2107, 12, 31, 23, 59, 59}, EFI_SUCCESS},
+      {{2000, 2, 29, 6, 30, 0}, EFI_SUCCESS},
+      {{1979, 12, 31, 23, 59, 59}, EFI_INVALID_PARAMETER},
+      {{1970, 1, 1, 0, 0, 0}, EFI_INVALID_PARAMETER},
+      {{2108, 1, 1, 0, 0, 0}, EFI_INVALID_PARAMETER},
+      {{2001, 2, 29, 6, 30, 0}, EFI_INVALID_PARAMETER},
+      {{2001, 2, 3, 6, 30, 0, 0, 1'000'000'000}, EFI_INVALID_PARAMETER},
+  };
+  for (const auto& [Time, Status] : Cases) {
+    const EFI_TIME Before = InfoOf(File)->ModificationTime;
+    EXPECT_EQ(Change(File, [&](Info& Record) { Record->ModificationTime = Time; }), Status) << Time.Year;
+    EXPECT_EQ(Reading(InfoOf(File)->ModificationTime), Reading(Status == EFI_SUCCESS ? Time : Before)) << Time.Year;
+  }
+
+  // What the host dates outside those years shows the nearest time that FAT holds, and takes it back unchanged.
+  const struct {
+    time_t Host;
+    EFI_TIME Shown;
+  } Dated[] = {
+      {0, {1980, 1, 1, 0, 0, 0}},
+      {7'000'000'000, {2107, 12, 31, 23, 59, 59}},  // In 2191
+  };
+  const fs::path HostFile = Top / "Dir/File.txt";
+  for (const auto& [Host, Shown] : Dated) {
+    const timespec Times[] = {{Host, 0}, {Host, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, HostFile.c_str(), Times, 0), 0);
+    EXPECT_EQ(Reading(InfoOf(File)->ModificationTime), Reading(Shown)) << Host;
+    EXPECT_EQ(Reading(InfoOf(File)->LastAccessTime), Reading(Shown)) << Host;
+    EXPECT_EQ(Mark(File, EFI_FILE_HIDDEN), EFI_SUCCESS) << Host;
+    struct stat Status;
+    ASSERT_EQ(stat(HostFile.c_str(), &Status), 0);
+    EXPECT_EQ(Status.st_mtime, Host);
+  }
+
+  // A machine whose clock is set beyond 2107 stamps a new file with the latest time that FAT holds.
+  const EFI_TIME Late{2150, 6, 1, 12, 0, 0};
+  ASSERT_EQ(System.RuntimeServices->SetTime(&Late), EFI_SUCCESS);
+  EXPECT_EQ(Reading(InfoOf(Open("late", kCreate).value())->CreateTime), Reading({2107, 12, 31, 23, 59, 59}));
 }
 
 TEST_F(Storage, TenThousandFilesAreOpenAtOnceOnFewDescriptors) {

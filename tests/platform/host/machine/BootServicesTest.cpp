@@ -128,8 +128,9 @@ TEST_F(BootServices, GroupsAreSignalledTogether) {
 }
 
 // What an exit-boot-services notification may do: stop timers, signal, look things up. Allocating or freeing
-// memory, making or closing an event, installing or uninstalling a protocol are misuses, which fail a test as leaks
-// do; a notification that changes the memory map has the loader's key refused, and is not run again.
+// memory, making or closing an event, installing or uninstalling a protocol or a configuration table are misuses, which
+// fail a test as leaks do; a notification that changes the memory map has the loader's key refused, and is not run
+// again.
 TEST_F(BootServices, ExitBootServicesNotificationsMayOnlyStopAndMark) {
   struct Held {
     void* Block = nullptr;
@@ -168,6 +169,7 @@ TEST_F(BootServices, ExitBootServicesNotificationsMayOnlyStopAndMark) {
        [](Held& It) { gBS->UninstallMultipleProtocolInterfaces(It.Handle, &kGroup, &It.Interface, nullptr); }},
       {"reinstalled a protocol",
        [](Held& It) { gBS->ReinstallProtocolInterface(It.Handle, &kGroup, &It.Interface, &It.Other); }},
+      {"changed the configuration tables", [](Held&) { gBS->InstallConfigurationTable(&kGroup, nullptr); }},
       {"allocated pool",
        [](Held&) {
          UINTN Count = 0;
@@ -236,6 +238,19 @@ TEST_F(BootServices, AfterExitBootServicesOnlyTheRuntimeServicesRemain) {
   void* Block = nullptr;
   gBS->AllocatePool(EfiLoaderData, 8, &Block);
   EXPECT_EQ(Host().Misuses(), std::vector<std::string>{"the program called AllocatePool after ExitBootServices"});
+}
+
+// Above TPL_APPLICATION the notifications could not run before the call returns.
+TEST_F(BootServices, ExitBootServicesIsCalledFromTheApplicationLevelOnly) {
+  ExpectLeaks();
+  UINTN Key = 0;
+  MemoryMap(&Key);
+  const EFI_TPL Old = gBS->RaiseTPL(TPL_CALLBACK);
+  gBS->ExitBootServices(gImageHandle, Key + 1);
+  const std::vector<std::string>& Misuses = Host().Misuses();
+  EXPECT_TRUE(Misuses.size() == 1 && Misuses[0].ends_with(" called ExitBootServices above TPL_APPLICATION"))
+      << testing::PrintToString(Misuses);
+  gBS->RestoreTPL(Old);
 }
 
 TEST_F(BootServices, TimersFireInWaitsStallsAndPollingLoops) {
