@@ -36,8 +36,9 @@ TEST_F(ArmTest, FrontdeskBootsTheShellAndKeepsASettingOverARestart) {
 // resets the machine, as a kernel that panics does, so only the user may start it: else the machine never comes up.
 TEST_F(ArmTest, PowerOnComesToBrimwickWhateverOptionsAreStored) {
   CopyFixture("Probe");
-  Script("bcfg boot add 0 fs0:\\Probe.efi \"Reboots\"\nbcfg boot -opt 0 ^\"reboot^\"\n"
-         "setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0000\n");
+  Script(
+      "bcfg boot add 0 fs0:\\Probe.efi \"Reboots\"\nbcfg boot -opt 0 ^\"reboot^\"\n"
+      "setvar BootNext -guid 8BE4DF61-93CA-11D2-AA0D-00E098032B8C -bs -rt -nv =0000\n");
   RemoveFile("startup.nsh");
   for (const bool Defaults : {false, true}) {
     SCOPED_TRACE(Defaults ? "U-Boot's own environment" : "Brimwick's environment");

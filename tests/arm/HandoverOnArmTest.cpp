@@ -46,11 +46,12 @@ TEST_F(ArmOnTgtd, AnOperatingSystemLoaderFindsTheLoggedInTargetInTheIbft) {
   PowerOn("Shell -delay 0");
   Type("", "Handover: powering off");
   AwaitPowerOff();
-  EXPECT_EQ(Told(Screen()), "Handover: load options: fs0:\\Handover.efi\n"
-                            "Handover: boot services ended at try 1\n"
-                            "Handover: initiator iqn.2026-01.test.brimwick:initiator\n"
-                            "Handover: target iqn.2026-01.test.brimwick:disk at 192.168.77.1:3260, LUN 1\n"
-                            "Handover: powering off\n");
+  EXPECT_EQ(Told(Screen()),
+            "Handover: load options: fs0:\\Handover.efi\n"
+            "Handover: boot services ended at try 1\n"
+            "Handover: initiator iqn.2026-01.test.brimwick:initiator\n"
+            "Handover: target iqn.2026-01.test.brimwick:disk at 192.168.77.1:3260, LUN 1\n"
+            "Handover: powering off\n");
 }
 
 }  // namespace

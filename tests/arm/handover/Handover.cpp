@@ -142,7 +142,7 @@ Result<RootTable> FindRootTable() {
 Result<ConstByteSpan> FindIbft(const RootTable& Root) {
   for (UINTN Offset = 0; Offset + Root.EntrySize <= Root.Entries.size(); Offset += Root.EntrySize) {
     const UINT64 Address = Root.EntrySize == sizeof(UINT64) ? *ReadAt<UINT64>(Root.Entries, Offset)
-                                                             : *ReadAt<UINT32>(Root.Entries, Offset);
+                                                            : *ReadAt<UINT32>(Root.Entries, Offset);
     const auto Table = SystemTable(Address);
     if (Table && std::ranges::contains(kIbftSignatures, ReadAt<UINT32>(*Table).value_or(0)))
       return *Table;
@@ -208,7 +208,8 @@ void TellIbft(ConstByteSpan Table) {
     return;
   }
   const auto Initiator = Structure(Table, ReadAt<UINT16>(*Control, kControlInitiator).value_or(0), kInitiatorId);
-  if (const auto Name = Initiator ? TextAt(Table, *Initiator, kInitiatorName) : Result<AsciiView>(Failure(EFI_NOT_FOUND)))
+  if (const auto Name =
+          Initiator ? TextAt(Table, *Initiator, kInitiatorName) : Result<AsciiView>(Failure(EFI_NOT_FOUND)))
     Say("Handover: initiator %a\n", *Name);
   else
     Say("Handover: the iBFT names no initiator\n");

@@ -75,7 +75,8 @@ void PseudoTerminal::Resize(ScreenSize Size) {
 bool PseudoTerminal::Await(std::string_view Text) {
   const auto Deadline = std::chrono::steady_clock::now() + kPatience;
   while (!Rows().contains(Text)) {
-    const auto Left = std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
     if (Left.count() <= 0)
       errno = ETIMEDOUT;
     if (Left.count() <= 0 || !TakeOutput(Left))
