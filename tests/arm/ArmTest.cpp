@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "platform/host/BuildDirectory.h"
 #include "tests/support/PeerProcess.h"
 
@@ -35,12 +37,16 @@ std::string ArmTest::ReadFile(const std::string& Name) {
   return Reader.Wait() == 0 ? Reader.Output() : "(missing)";
 }
 
+void ArmTest::RemoveFile(const std::string& Name) { MustRun({"mdel", "-i", mVolume, "::" + Name}); }
+
 void ArmTest::CopyFixture(const std::string& Image) {
   MustRun({"mcopy", "-i", mVolume, kBuilds + "/arm/fixtures/" + Image + ".efi", "::"});
 }
 
 void ArmTest::PowerOn(const std::string& Application) {
   Install(Application);
+  if (UBootDefaults)
+    std::filesystem::remove(mDisk + ".env");
   std::vector<const char*> Words = {"arm-machine", "start", mDisk.c_str(), Network.c_str()};
   for (const std::string& Option : Options)
     Words.push_back(Option.c_str());

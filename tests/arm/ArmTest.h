@@ -13,6 +13,7 @@ class ArmTest : public testing::Test {
   // Files of FS0:, by names such as "dir/a.txt", while the machine is off. ReadFile gives "(missing)" for no file.
   void WriteFile(const std::string& Name, std::string_view Bytes);
   std::string ReadFile(const std::string& Name);
+  void RemoveFile(const std::string& Name);
   void CopyFixture(const std::string& Image);
 
   // Application is "Shell" or "Frontdesk", and any arguments.
@@ -29,6 +30,8 @@ class ArmTest : public testing::Test {
   // QEMU's -netdev, and further options of QEMU's such as -device ones.
   std::string Network = "user,restrict=on";
   std::vector<std::string> Options;
+  // U-Boot's own environment in place of the one that starts Brimwick's loader, as after a user has reset it.
+  bool UBootDefaults = false;
 
  private:
   void Install(const std::string& Application);

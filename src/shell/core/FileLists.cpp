@@ -91,8 +91,8 @@ Result<Text> PathBelowRoot(EFI_FILE_PROTOCOL* Directory) {
   return Failure(EFI_VOLUME_CORRUPTED);
 }
 
-// Matches a pattern's elements against a volume one level at a time, which takes no recursion and finds the files in
-// the same order.
+// Matches a pattern's elements against a volume depth first, each directory opened from the one that holds it, so a
+// search costs the same at any depth. The levels still to be searched are kept on the heap, one open directory each.
 class TreeSearch {
  public:
   // Entries of the root are named with the volume's first map name, and deeper ones with the name that was typed.
@@ -100,40 +100,74 @@ class TreeSearch {
       : mRoot(Root), mFirstMapName(FirstMapName), mMapName(MapName) {}
 
   Result<FileNodes> SearchDirectoryTree(TextView Pattern) const {
-    FileNodes Level;
+    FileNodes Found;
     auto RootInfo = TRY(PlatFileGetInfo(mRoot.Get()));
     auto Root = TRY(MakeFileInfoNode(mMapName, u"\\", std::move(RootInfo)));
-    TRY(Level.Append(std::move(Root)));
 
+    Vector<Element> Elements;
     TakePrefix(Pattern, u"\\");
     while (!Pattern.empty()) {
       const bool IsLast = !Pattern.contains(u'\\');
-      const Text Element = TRY(Text(TakeUntil(Pattern, u'\\')));
-      FileNodes Below;
-      for (const Owned<FileInfoNode>& Directory : Level)
-        TRY(Match(*Directory, Element, IsLast, Below));
-      Level = std::move(Below);
+      TRY(Elements.Append(Element{TRY(Text(TakeUntil(Pattern, u'\\'))), IsLast}));
     }
-    return Level;
+    if (Elements.empty()) {
+      TRY(Found.Append(std::move(Root)));
+      return Found;
+    }
+
+    // The directories that matched an element and are still to be searched with the next one, beside the directory
+    // that holds them.
+    struct Level {
+      File Directory;  // None for the root.
+      FileNodes Matched;
+      UINTN Next = 0;
+    };
+    const auto Into = [&](Level& Where, UINTN Depth) -> FileNodes& {
+      return Depth + 1 == Elements.size() ? Found : Where.Matched;
+    };
+    Vector<Level> Levels;
+    TRY(Levels.Append(Level{}));
+    TRY(Match(*Root, mRoot.Get(), Elements[0], Into(Levels.back(), 0)));
+    while (!Levels.empty()) {
+      Level& Current = Levels.back();
+      if (Current.Next == Current.Matched.size()) {
+        Levels.TakeLast();
+        continue;
+      }
+      const FileInfoNode& Directory = *Current.Matched[Current.Next++];
+      const UINTN Depth = Levels.size();
+      EFI_FILE_PROTOCOL* const Holder = Current.Directory ? Current.Directory.Get() : mRoot.Get();
+      Level Below{TRY(File::Open(Holder, Directory.FileName, kOpenToRead))};
+      TRY(Match(Directory, Below.Directory.Get(), Elements[Depth], Into(Below, Depth)));
+      if (!Below.Matched.empty())
+        TRY(Levels.Append(std::move(Below)));
+    }
+    return Found;
   }
 
  private:
-  EFI_STATUS Match(const FileInfoNode& Parent, const Text& Element, bool IsLast, FileNodes& Found) const {
+  struct Element {
+    Text Name;
+    bool IsLast;  // Not followed by a "\", so files match it too.
+  };
+
+  // Opened is Parent's directory.
+  EFI_STATUS Match(const FileInfoNode& Parent, EFI_FILE_PROTOCOL* Opened, const Element& Pattern,
+                   FileNodes& Found) const {
     const TextView Path = Parent.FullName + MapNameOf(Parent.FullName).size();
     const bool IsRoot = Path == u"\\";
     const Text BasePath = TRY(Format(u"%s%s\\", IsRoot ? mFirstMapName : mMapName, Path));
-    const File Opened = IsRoot ? File() : TRY(File::Open(mRoot.Get(), Path.data(), kOpenToRead));
     const auto ListBy = [&](bool (*Matches)(const CHAR16*, const CHAR16*)) {
       const auto Wanted = [&](const EFI_FILE_INFO& Entry) {
-        return (IsLast || (IsDirectory(Entry) && !IsDotEntry(Entry.FileName))) &&
-               Matches(Entry.FileName, Element.CStr());
+        return (Pattern.IsLast || (IsDirectory(Entry) && !IsDotEntry(Entry.FileName))) &&
+               Matches(Entry.FileName, Pattern.Name.CStr());
       };
-      return ListDirectory((IsRoot ? mRoot : Opened).Get(), BasePath, Wanted, Found);
+      return ListDirectory(Opened, BasePath, Wanted, Found);
     };
 
     // Names may hold brackets. Where there is an "a[1]" it is meant, or "*" inside it would be the files of "a1".
     const UINTN Earlier = Found.size();
-    if (Element.View().contains(u'['))
+    if (Pattern.Name.View().contains(u'['))
       TRY(ListBy(SameName));
     return Found.size() > Earlier ? EFI_SUCCESS : ListBy(MatchesPattern);
   }

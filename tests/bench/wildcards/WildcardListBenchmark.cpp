@@ -1,4 +1,5 @@
-// The cost of a wildcard list as a command makes it: found, opened, rid of duplicates and freed.
+// The cost of a wildcard list as a command makes it: found, opened, rid of duplicates and freed; and of one found at the
+// bottom of a deep tree, which a walk such as ls -r makes at every level.
 #include <stdexcept>
 
 #include "lib/base/File.h"
@@ -34,10 +35,37 @@ Figure TimeOfList(int Count) {
       kRuns);
 }
 
+// The file at the bottom of a chain of Levels directories.
+Figure TimeOfDeepList(int Levels) {
+  constexpr int kRuns = 15;
+  TestMachine Firmware;
+  std::string Chain = "d";
+  std::u16string Pattern = u"fs0:\\d";
+  for (int Level = 0; Level < Levels; ++Level) {
+    Chain += "/x";
+    Pattern += u"\\x";
+  }
+  Firmware.VolumeDirectory().Write(Chain + "/f", "");
+  Pattern += u"\\*";
+  Firmware.StartServices();
+  Firmware.AttachVolume();
+  Firmware.Start("Shell", u"-nostartup -nomap");
+  EFI_SHELL_PROTOCOL& Shell = *Firmware.Find<EFI_SHELL_PROTOCOL>();
+  return BestTime(
+      [&] {
+        EFI_SHELL_FILE_INFO* List = nullptr;
+        if (EFI_ERROR(Shell.FindFiles(Pattern.c_str(), &List)))
+          throw std::runtime_error("the bottom of the tree was not found");
+        Shell.FreeFileList(&List);
+      },
+      kRuns);
+}
+
 }  // namespace
 
 int main() {
   Scoreboard Board;
   Board.Compare("wildcard list of 10,000 files", TimeOfList(10'000), "one of 1,000", TimeOfList(1'000), AtMost(15));
+  Board.Compare("wildcard list 120 levels deep", TimeOfDeepList(120), "30 levels deep", TimeOfDeepList(30), AtMost(6));
   return Board.ExitCode();
 }

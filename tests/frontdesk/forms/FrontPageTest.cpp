@@ -175,6 +175,51 @@ TEST_F(BootManagerForm, BootsTheOptionShownAndComesBack) {
   Type(" ");
 }
 
+// Whatever the program of an option does, the user comes back to the Boot Manager, or to the front page when the
+// machine has restarted, with every option kept. One that never returns is ended by the boot's watchdog.
+TEST_F(BootManagerForm, AnOptionThatGoesWrongLeadsBackToTheFrontPage) {
+  enum class Then { AKeyIsAsked, TheMachineResets };
+  const struct {
+    const char* Description;
+    const CHAR16* File;
+    const char* Keys;
+    Duration Wait;
+    Then Outcome;
+  } Cases[] = {
+      {"Fails", u"\\guest.efi", "f", 0s, Then::AKeyIsAsked},
+      {"Missing", u"\\gone.efi", "", 0s, Then::AKeyIsAsked},
+      {"Resets", u"\\guest.efi", "r", 0s, Then::TheMachineResets},
+      {"Hangs", u"\\guest.efi", "", 301s, Then::TheMachineResets},
+  };
+  AttachGuest();
+  for (UINT16 Number = 1; const auto& Case : Cases)
+    AddOption(Number++, Case.Description, kActive, GuestPath(Case.File));
+  Go({});
+  const Numbers Kept = Order();  // With the volume's own, which Frontdesk adds
+
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Description);
+    Go({"Boot Manager", Case.Description});
+    Type(Case.Keys);
+    if (Case.Wait > 0s)
+      RunFor(Case.Wait);
+    if (Case.Outcome == Then::AKeyIsAsked) {
+      EXPECT_TRUE(Form.Shows("Press any key to continue...")) << Term().Rows();
+      Type(" ");
+      EXPECT_TRUE(Form.Shows("Boot Manager Menu")) << Term().Rows();
+      BackToFrontPage();
+    } else {
+      ASSERT_EQ(ResetType(), EfiResetCold);
+      Restart();
+      StartFirmware();
+      AttachGuest();
+      Go({});
+    }
+    EXPECT_TRUE(Form.Shows("Boot Maintenance Manager")) << Term().Rows();
+    EXPECT_EQ(Order(), Kept);
+  }
+}
+
 TEST_F(BootManagerForm, KeepsLegacyOptionsOfOneTypeTogether) {
   const auto Legacy = [](UINT16 Type) { return Raw(BBS_BBS_DEVICE_PATH{.DeviceType = Type}) + Raw(END_DEVICE_PATH{}); };
   AddOption(1, "Disk A", kActive, Legacy(2));

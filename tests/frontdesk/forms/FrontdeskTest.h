@@ -47,11 +47,12 @@ class FrontdeskTest : public MachineTest {
     AttachVolume();
   }
 
-  std::string GuestPath() {
+  // A file of the volume, \guest.efi by default, whether or not it is there.
+  std::string GuestPath(const CHAR16* File = u"\\guest.efi") {
     EFI_HANDLE Volume = nullptr;
     UINTN Size = sizeof Volume;
     gBS->LocateHandle(ByProtocol, &EFI_SIMPLE_FILE_SYSTEM_PROTOCOL::Guid, nullptr, &Size, &Volume);
-    const DevicePath Path = PlatFileDevicePath(Volume, u"\\guest.efi").value();
+    const DevicePath Path = PlatFileDevicePath(Volume, File).value();
     return {Path.Bytes().begin(), Path.Bytes().end()};
   }
 

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <utmp.h>
 
+#include <chrono>
 #include <csignal>
 #include <system_error>
 
@@ -14,7 +15,7 @@
 namespace {
 
 // Only a test that is failing anyway waits this long.
-constexpr int kPatienceMilliseconds = 60'000;
+constexpr std::chrono::milliseconds kPatience{60'000};
 
 winsize WindowOf(ScreenSize Size) { return {static_cast<UINT16>(Size.Rows), static_cast<UINT16>(Size.Columns)}; }
 
@@ -70,16 +71,22 @@ void PseudoTerminal::Resize(ScreenSize Size) {
   ioctl(mMaster.Get(), TIOCSWINSZ, &Window);
 }
 
+// A machine that keeps talking without ever showing Text, such as one that resets over and over, fails too.
 bool PseudoTerminal::Await(std::string_view Text) {
+  const auto Deadline = std::chrono::steady_clock::now() + kPatience;
   while (!Rows().contains(Text)) {
-    if (!TakeOutput())
+    const auto Left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Deadline - std::chrono::steady_clock::now());
+    if (Left.count() <= 0)
+      errno = ETIMEDOUT;
+    if (Left.count() <= 0 || !TakeOutput(Left))
       return false;
   }
   return true;
 }
 
 int PseudoTerminal::AwaitExit() {
-  while (TakeOutput()) {
+  while (TakeOutput(kPatience)) {
   }
   if (errno == ETIMEDOUT)
     Signal(SIGKILL);
@@ -115,9 +122,9 @@ std::string PseudoTerminal::Discipline() const {
   return {reinterpret_cast<const char*>(&Settings), sizeof Settings};
 }
 
-bool PseudoTerminal::TakeOutput() {
+bool PseudoTerminal::TakeOutput(std::chrono::milliseconds Patience) {
   pollfd Wanted{mMaster.Get(), POLLIN, 0};
-  if (poll(&Wanted, 1, kPatienceMilliseconds) == 0) {
+  if (poll(&Wanted, 1, static_cast<int>(Patience.count())) == 0) {
     errno = ETIMEDOUT;
     return false;
   }

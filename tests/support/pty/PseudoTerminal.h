@@ -3,6 +3,7 @@
 
 #include <vterm.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 
@@ -20,7 +21,7 @@ class PseudoTerminal {
   void Signal(int Number);
   void Resize(ScreenSize Size);
 
-  // Takes the child's output until the screen shows Text. Fails if the child ends or falls silent for long before.
+  // Takes the child's output until the screen shows Text. Fails if the child ends, or a minute passes, before.
   bool Await(std::string_view Text);
 
   // Takes the rest of the output and returns the child's wait status.
@@ -35,7 +36,7 @@ class PseudoTerminal {
   bool IsRestored() const;
 
  private:
-  bool TakeOutput();
+  bool TakeOutput(std::chrono::milliseconds Patience);
   std::string Discipline() const;
 
   Descriptor mMaster;

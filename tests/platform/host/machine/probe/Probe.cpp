@@ -55,6 +55,12 @@ EFI_STATUS ResetOnce() {
   return EFI_DEVICE_ERROR;
 }
 
+// As a kernel that panics at every start does.
+EFI_STATUS ResetEveryTime() {
+  gRT->ResetSystem(EfiResetCold, EFI_ABORTED, 0, nullptr);
+  return EFI_DEVICE_ERROR;
+}
+
 }  // namespace
 
 extern "C" [[gnu::visibility("default")]] const EFI_GUID ImagePackageList = kMarker;
@@ -70,6 +76,8 @@ EFI_STATUS ProbeMain(EFI_HANDLE Image, EFI_SYSTEM_TABLE*) {
     return ExitWithData();
   if (Options.ends_with(u"reset"))
     return ResetOnce();
+  if (Options.ends_with(u"reboot"))
+    return ResetEveryTime();
   ASSERT(!Options.ends_with(u"assert"));
   return ++mStarts == 1 ? EFI_SUCCESS : EFI_ALREADY_STARTED;
 }
