@@ -1,5 +1,5 @@
-// The cost of a wildcard list as a command makes it: found, opened, rid of duplicates and freed; and of one found at the
-// bottom of a deep tree, which a walk such as ls -r makes at every level.
+// The cost of a wildcard list as a command makes it: found, opened, rid of duplicates and freed; and of one found at
+// the bottom of a deep tree, which a walk such as ls -r makes at every level.
 #include <stdexcept>
 
 #include "lib/base/File.h"
