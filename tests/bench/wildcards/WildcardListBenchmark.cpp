@@ -1,5 +1,5 @@
-// The cost of a wildcard list as a command makes it: found, opened, rid of duplicates and freed; and of one found at the
-// bottom of a deep tree, which a walk such as ls -r makes at every level.
+// The cost of a wildcard list as a command makes it: found, opened, rid of duplicates and freed; and of one found at
+// the bottom of a deep tree, which a walk such as ls -r makes at every level.
 #include <stdexcept>
 
 #include "lib/base/File.h"
@@ -10,15 +10,20 @@
 
 namespace {
 
+// On a volume of the files already written.
+EFI_SHELL_PROTOCOL& StartShell(TestMachine& Firmware) {
+  Firmware.StartServices();
+  Firmware.AttachVolume();
+  Firmware.Start("Shell", u"-nostartup -nomap");
+  return *Firmware.Find<EFI_SHELL_PROTOCOL>();
+}
+
 Figure TimeOfList(int Count) {
   constexpr int kRuns = 15;
   TestMachine Firmware;
   for (int Number = 0; Number < Count; ++Number)
     Firmware.VolumeDirectory().Write("files/" + std::to_string(Number) + ".txt", "");
-  Firmware.StartServices();
-  Firmware.AttachVolume();
-  Firmware.Start("Shell", u"-nostartup -nomap");
-  EFI_SHELL_PROTOCOL& Shell = *Firmware.Find<EFI_SHELL_PROTOCOL>();
+  EFI_SHELL_PROTOCOL& Shell = StartShell(Firmware);
   return BestTime(
       [&] {
         EFI_SHELL_FILE_INFO* List = Make<EFI_SHELL_FILE_INFO>().value().Release();
@@ -47,10 +52,7 @@ Figure TimeOfDeepList(int Levels) {
   }
   Firmware.VolumeDirectory().Write(Chain + "/f", "");
   Pattern += u"\\*";
-  Firmware.StartServices();
-  Firmware.AttachVolume();
-  Firmware.Start("Shell", u"-nostartup -nomap");
-  EFI_SHELL_PROTOCOL& Shell = *Firmware.Find<EFI_SHELL_PROTOCOL>();
+  EFI_SHELL_PROTOCOL& Shell = StartShell(Firmware);
   return BestTime(
       [&] {
         EFI_SHELL_FILE_INFO* List = nullptr;

@@ -15,6 +15,20 @@ class Listing : public ShellTest {
     static const std::regex kTime(R"(\d\d/\d\d/\d{4}  \d\d:\d\d |,"\d\d:\d\d:\d\d","\d\d\.\d\d\.\d{4}")");
     return std::regex_replace(Shell("ls " + Arguments), kTime, "");
   }
+
+  // The host's volumes keep no zones, so each entry's modification time is given one, or is replaced, on its way to
+  // the command.
+  void ChangeListedTimes(void (*Change)(EFI_TIME&)) {
+    static decltype(EFI_SHELL_PROTOCOL::OpenFileList) OpenFileList;
+    static decltype(Change) Changing;
+    Changing = Change;
+    OpenFileList = std::exchange(ShellProtocol().OpenFileList, [](auto Path, auto Mode, auto List) {
+      const EFI_STATUS Status = OpenFileList(Path, Mode, List);
+      for (EFI_SHELL_FILE_INFO& Entry : ListOf<EFI_SHELL_FILE_INFO>((*List)->Link))
+        Changing(Entry.Info->ModificationTime);
+      return Status;
+    });
+  }
 };
 
 TEST_F(Listing, ShowsEntriesAndTotals) {
@@ -81,14 +95,7 @@ TEST_F(Listing, TouchedTimesAreShownInTheClocksZone) {
   EXPECT_EQ(LastError(), SHELL_SUCCESS);
   EXPECT_TRUE(Shell("ls d\\f").contains("03/01/2024  00:05"));
 
-  // The host's volumes keep no zones, so the entries are given one on their way to the command.
-  static decltype(EFI_SHELL_PROTOCOL::OpenFileList) OpenFileList;
-  OpenFileList = std::exchange(ShellProtocol().OpenFileList, [](auto Path, auto Mode, auto List) {
-    const EFI_STATUS Status = OpenFileList(Path, Mode, List);
-    for (EFI_SHELL_FILE_INFO& Entry : ListOf<EFI_SHELL_FILE_INFO>((*List)->Link))
-      Entry.Info->ModificationTime.TimeZone = 0;
-    return Status;
-  });
+  ChangeListedTimes([](EFI_TIME& Time) { Time.TimeZone = 0; });
   // The clock's zone is an hour behind, or ahead, of the file's; the carry runs into the day, month and year.
   const struct {
     EFI_TIME Stamped;
@@ -108,6 +115,33 @@ TEST_F(Listing, TouchedTimesAreShownInTheClocksZone) {
     EXPECT_TRUE(Shell("ls d\\f").contains(Shown)) << Shown;
   }
   EXPECT_EQ(Shell("touch none"), "touch: Invalid argument - 'none'\n");
+}
+
+// Times as U-Boot's FAT reports them (each month doubled, and none at all for files it wrote) and others out of UEFI's
+// ranges are shown as they came, in a zone an hour behind the clock's; a time within the ranges is converted.
+TEST_F(Listing, TimesOutOfRangeAreShownAsTheyCame) {
+  WriteFile("f", "");
+  static EFI_TIME mListed;
+  ChangeListedTimes([](EFI_TIME& Time) { Time = mListed; });
+  EFI_TIME Clock = {.Year = 2025, .Month = 6, .Day = 1, .TimeZone = 60};
+  ASSERT_SUCCESS(gRT->SetTime(&Clock));
+  const struct {
+    EFI_TIME Listed;
+    const char* Shown;
+  } Cases[] = {
+      {{.Year = 2026, .Month = 24, .Day = 29, .Hour = 18}, "24/29/2026  18:00"},
+      {{.Year = 2025, .Month = 2, .Day = 31, .Hour = 22, .Minute = 58}, "02/31/2025  22:58"},
+      {{.Year = 1980}, "00/00/1980  00:00"},
+      {{.Year = 2025, .Month = 3, .Day = 0, .Minute = 30}, "03/00/2025  00:30"},
+      {{.Year = 2025, .Month = 1, .Day = 1, .Hour = 24, .Minute = 30}, "01/01/2025  24:30"},
+      {{.Year = 2025, .Month = 1, .Day = 1, .Second = 60}, "01/01/2025  00:00"},
+      {{.Year = 2025, .Month = 1, .Day = 1, .TimeZone = 1441}, "01/01/2025  00:00"},
+      {{.Year = 2025, .Month = 3, .Day = 1, .Minute = 30}, "02/28/2025  23:30"},
+  };
+  for (const auto& [Listed, Shown] : Cases) {
+    mListed = Listed;
+    EXPECT_TRUE(Shell("ls f").contains(Shown)) << Shown;
+  }
 }
 
 TEST_F(Listing, CtrlCStopsARecursiveListing) {

@@ -33,9 +33,11 @@ Result<AttributeFilter> ReadFilter(const Invocation& Call) {
   return Filter;
 }
 
+// A time that the file system got wrong is shown as it came: carrying a field that is out of its range into the next
+// would make a date that looks real, such as 3 March from 31 February.
 void ShiftTimeToZone(EFI_TIME& Time, INT16 Zone) {
   if (Time.TimeZone == Zone || Time.TimeZone == EFI_UNSPECIFIED_TIMEZONE || Zone == EFI_UNSPECIFIED_TIMEZONE ||
-      Time.Month < 1 || Time.Month > 12)
+      !IsValidTime(Time) || !IsTimeZone(Zone))
     return;
   constexpr INT32 kMinutesInDay = 24 * 60;
   INT32 Minutes = ((Time.Day - 1) * 24 + Time.Hour) * 60 + Time.Minute + Time.TimeZone - Zone;  // Into the month.

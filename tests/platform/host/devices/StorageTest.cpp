@@ -257,8 +257,7 @@ TEST_F(Storage, TimesStayWithinTheYearsThatFatHolds) {
     time_t Host;
     EFI_TIME Shown;
   } Dated[] = {
-      {0, {1980, 1, 1, 0, 0, 0}},
-      {7'000'000'000, {2107, 12, 31, 23, 59, 59}},  // In 2191
+      {0, {1980, 1, 1, 0, 0, 0}}, {7'000'000'000, {2107, 12, 31, 23, 59, 59}},  // In 2191
   };
   const fs::path HostFile = Top / "Dir/File.txt";
   for (const auto& [Host, Shown] : Dated) {
