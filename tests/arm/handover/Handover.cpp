@@ -126,11 +126,15 @@ Result<RootTable> FindRootTable() {
     Pointer = PlatConfigTableLookup(ACPI_10_TABLE_GUID);
   if (Pointer == nullptr)
     return Failure(EFI_NOT_FOUND);
+  // The first edition's pointer ends before its Length; only a later one may be read whole.
   constexpr UINTN kFirstLength = offsetof(EFI_ACPI_ROOT_SYSTEM_DESCRIPTION_POINTER, Length);
   const ConstByteSpan First(static_cast<const UINT8*>(Pointer), kFirstLength);
-  const auto Rsdp = *static_cast<const EFI_ACPI_ROOT_SYSTEM_DESCRIPTION_POINTER*>(Pointer);
+  EFI_ACPI_ROOT_SYSTEM_DESCRIPTION_POINTER Rsdp{};
+  PlatMemCopy(&Rsdp, Pointer, kFirstLength);
   if (AsciiView(Rsdp.Signature, sizeof Rsdp.Signature) != "RSD PTR " || PlatChecksum8(First) != 0)
     return Failure(EFI_VOLUME_CORRUPTED);
+  if (Rsdp.Revision >= 2)
+    PlatMemCopy(&Rsdp, Pointer, sizeof Rsdp);
 
   const bool HasXsdt = Rsdp.Revision >= 2 && Rsdp.XsdtAddress != 0;
   if (HasXsdt && PlatChecksum8({static_cast<const UINT8*>(Pointer), sizeof Rsdp}) != 0)
