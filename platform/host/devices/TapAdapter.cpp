@@ -111,6 +111,7 @@ void TapAdapter::Put(std::span<const UINT8> Bytes) {
   [[maybe_unused]] const ssize_t Written = writev(mDevice.Get(), Parts, 3);
 }
 
+// The kernel's frames may be shorter than a wire carries them; a card receives them padded.
 bool TapAdapter::Fetch(Frame& Into) {
   if (mNextOffset >= mBurstLength && !Read())
     return false;
@@ -120,6 +121,8 @@ bool TapAdapter::Fetch(Frame& Into) {
   } else {
     NextSegment(Into);
   }
+  if (Into.size() < kLeastFrame)
+    Into.resize(kLeastFrame);
   return true;
 }
 

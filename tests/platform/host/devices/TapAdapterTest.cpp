@@ -1,4 +1,4 @@
-// The tap adapter as Linux sees it over the wire: frames as short and as long as a card allows.
+// The tap adapter as Linux sees it over the wire: frames as short and as long as a card allows, either way.
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <linux/if_packet.h>
@@ -102,6 +102,20 @@ TEST_F(TapLink, ShortFramesLeavePaddedWithZeros) {
     Expected.resize(OnTheWire);
     EXPECT_EQ(Heard(), Expected) << Size;
   }
+}
+
+TEST_F(TapLink, ShortFramesArrivePaddedWithZeros) {
+  std::vector<Frame> Expected;
+  for (const size_t Size : {14, 42, 59, 60}) {
+    const Frame Bytes = FrameOf(Size, false);
+    ASSERT_TRUE(Say(Bytes)) << Size;
+    Expected.push_back(Bytes);
+    Expected.back().resize(60);
+  }
+  const Frame Last = FrameOf(61, false);
+  ASSERT_TRUE(Say(Last));
+  Expected.push_back(Last);
+  EXPECT_EQ(Received(Last), Expected);
 }
 
 // A larger MTU on Linux's side lets it send what the adapter's link cannot carry.
