@@ -1,7 +1,7 @@
 // The battery-backed clock.
 #include "platform/host/Calendar.h"
 
-#include <cstdlib>
+#include "lib/base/Calendar.h"
 
 using namespace std::chrono;
 
@@ -10,10 +10,7 @@ namespace {
 year_month_day DateOf(const EFI_TIME& Time) { return year(Time.Year) / Time.Month / Time.Day; }
 
 bool IsValid(const EFI_TIME& Time) {
-  return Time.Year >= 1900 && Time.Year <= 9999 && DateOf(Time).ok() && Time.Hour < 24 && Time.Minute < 60 &&
-         Time.Second < 60 && nanoseconds(Time.Nanosecond) < 1s &&
-         (Time.TimeZone == EFI_UNSPECIFIED_TIMEZONE || minutes(std::abs(Time.TimeZone)) <= 24h) &&
-         (Time.Daylight & ~(EFI_TIME_ADJUST_DAYLIGHT | EFI_TIME_IN_DAYLIGHT)) == 0;
+  return IsValidTime(Time) && (Time.Daylight & ~(EFI_TIME_ADJUST_DAYLIGHT | EFI_TIME_IN_DAYLIGHT)) == 0;
 }
 
 }  // namespace
